@@ -56,24 +56,32 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     parser.parseValue(text.getChars(), &value, &kind);
     checkResult(kind, value);
     char const* bytes = reinterpret_cast<char const*>(data + 1);
-    double plain = -1;
-    FCNumberForm plainForm;
-    if (parser.parsePlainNumber(bytes, bytes + (size - 1), &plain, &plainForm)) {
-        check(kind == kFCCellNumber && memcmp(&plain, &value, sizeof plain) == 0);
-        // The form of a plain number is the one the whole rule finds.
+    // The form of a plain number, narrow or wide, is the one the whole rule
+    // finds.
+    auto sameForm = [&](FCNumberForm const& plainForm) {
         FCNumberForm form;
         double again = 0;
         int32_t againKind = 0;
         parser.parseText(text.getChars(), &again, &againKind, nullptr, &form);
-        check(form.cut == plainForm.cut && form.looseMark == plainForm.looseMark
-              && form.looseSpace == plainForm.looseSpace && form.marks == plainForm.marks
+        check(form.cut == plainForm.cut && form.dottedDate == plainForm.dottedDate
+              && form.looseMark == plainForm.looseMark && form.looseSpace == plainForm.looseSpace
+              && form.apostrophe == plainForm.apostrophe && form.marks == plainForm.marks
               && form.mark == plainForm.mark && memcmp(&form.marked, &plainForm.marked, sizeof form.marked) == 0);
+    };
+    double plain = -1;
+    FCNumberForm plainForm;
+    if (parser.parsePlainNumber(bytes, bytes + (size - 1), &plain, &plainForm)) {
+        check(kind == kFCCellNumber && memcmp(&plain, &value, sizeof plain) == 0);
+        sameForm(plainForm);
     } else {
         check(plain == -1);
     }
     double plainWide = -1;
-    if (parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &plainWide))
+    FCNumberForm wideForm;
+    if (parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &plainWide, &wideForm)) {
         check(kind == kFCCellNumber && memcmp(&plainWide, &value, sizeof plainWide) == 0);
+        sameForm(wideForm);
+    }
     double number = -1;
     if (!parser.parseNumber(text.getChars(), &number))
         check(number == 0);

@@ -124,11 +124,12 @@ bool dateRest(wchar_t const* text)
 }
 
 // What a character kept for the number was (the form's notes): a space or
-// a thousands separator was dropped before it, or it is the decimal
-// separator read as a point.
+// a thousands separator was dropped before it, it is the decimal separator
+// read as a point, or it is no digit.
 constexpr uint8_t kDroppedSpace = 1;
 constexpr uint8_t kDroppedThousands = 2;
 constexpr uint8_t kWasDecimal = 4;
+constexpr uint8_t kNoDigit = 8;
 
 void report(int32_t* passed, int32_t what)
 {
@@ -194,6 +195,73 @@ void markThree(C const* buffer, int start, int firstEnd, int secondEnd, wchar_t 
     form->marked = whole + three / 1000.0;
 }
 
+// The form of a number read whole to its last kept character (buffer, n)
+// from its sign (start) on, given what was dropped between the groups of
+// its whole part (kDropped*) and, of that, what stood before a group of
+// other than three digits (loose); point: one decimal separator stands
+// between digits; marks: the marks and spaces between its digits, firstEnd
+// where its first run of digits ends and tail the digits after the last.
+template <class C>
+__attribute__((always_inline)) inline void wholeForm(C const* buffer, int start, int n, uint8_t groups, uint8_t loose,
+                                                    bool point, int marks, int firstEnd, int tail,
+                                                    wchar_t decimalSeparator, wchar_t thousandsSeparator,
+                                                    FCNumberForm* form)
+{
+    form->looseSpace = (loose & kDroppedSpace) != 0;
+    form->looseMark = (loose & kDroppedThousands) != 0;
+    bool thousands = (groups & kDroppedThousands) != 0;
+    form->marks = thousands || point ? kFCMarksOther : kFCMarksNone;
+    // One mark alone, a thousands separator or the point, before three
+    // digits.
+    if (marks == 1 && groups != kDroppedSpace && tail == 3)
+        markThree(buffer, start, firstEnd, n, point ? decimalSeparator : thousandsSeparator, form);
+    form->apostrophe = (thousands && thousandsSeparator == L'\'') || (point && decimalSeparator == L'\'');
+}
+
+// Whether c separates no date or time fields of the date parser.
+bool separatesNoField(FCRawSheetParser const& parser, wchar_t c)
+{
+    ZBDateParser const* dates = parser.dateParser;
+    if (!dates)
+        return true;
+    if (isDateSeparator(*dates, c))
+        return false;
+    for (wchar_t const* t = dates->timeSeparators.getChars(); *t; ++t) {
+        if (*t == c)
+            return false;
+    }
+    return true;
+}
+
+// Whether the number rule reads a separator c of a plain number as the
+// date parser's texts never hold it: a printable ASCII character that is
+// no space, not the other separator, and separates no date or time fields.
+// Texts that hold any other are left to parseText.
+bool separatesNoDate(FCRawSheetParser const& parser, wchar_t c, wchar_t other)
+{
+    return c > L' ' && c < 0x7F && c != other && separatesNoField(parser, c);
+}
+
+// The spaces that tools set thousands apart with: a space, a no-break
+// space and a narrow no-break space. The number rule drops them.
+bool isGroupSpace(wchar_t c)
+{
+    return c == L' ' || c == 0x00A0 || c == 0x202F;
+}
+
+// A character of a field as the shortcut reads it: a wide one as it is, a
+// narrow one where it is ASCII (any other byte belongs to a UTF-8 sequence,
+// which the shortcut leaves to parseText) and U+FFFF otherwise.
+wchar_t fieldChar(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : 0xFFFF;
+}
+
+wchar_t fieldChar(wchar_t c)
+{
+    return c;
+}
+
 // The body of parsePlainNumber for either character type.
 template <class C>
 bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, double* value, FCNumberForm* form)
@@ -205,56 +273,93 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     wchar_t const thousands = parser.thousandsSeparator;
     // A separator that is a digit or a sign would take characters of the
     // form out of the number.
-    auto inNumbers = [](wchar_t c) { return isDigit(c) || c == L'+' || c == L'-'; };
+    auto inNumbers = [](wchar_t c) { return isDigit(c) || c == L'+' || c == L'-' || c == 0x2212; };
     if (inNumbers(decimal) || inNumbers(thousands))
         return false;
-    // A sign or a run of digits starts no date, and a decimal separator that
-    // separates no date or time fields (nor thousands) keeps it so: the date
-    // parser turns such a text down and the number rule reads it. Any other
-    // decimal separator leaves texts that hold it to parseText.
-    bool pointAllowed = decimal > L' ' && decimal < 0x7F && decimal != thousands
-                        && !(parser.dateParser
-                             && (isDateSeparator(*parser.dateParser, decimal)
-                                 || wcschr(parser.dateParser->timeSeparators.getChars(), decimal)));
+    // A sign or a run of digits starts no date, and separators that
+    // separate no date or time fields keep it so: the date parser turns
+    // such a text down and the number rule reads it. Each separator is
+    // asked once, where a text first holds it.
+    int8_t pointAllowed = -1;
+    int8_t groupsAllowed = -1;
 
-    // The number as the number rule hands it over: the decimal separator
-    // becomes a point.
+    // The number as the number rule hands it over: the thousands
+    // separators dropped, the decimal separator made a point.
     char buffer[kFCNumberBufferChars + 1];
     C const* p = begin;
     int n = 0;
-    if (*p == C('+') || *p == C('-'))
-        buffer[n++] = static_cast<char>(*p++);
+    // A minus sign (U+2212) reads as '-'.
+    wchar_t first = fieldChar(*p);
+    if (first == L'+' || first == L'-' || first == 0x2212) {
+        buffer[n++] = first == L'+' ? '+' : '-';
+        ++p;
+    }
     int const sign = n;
-    bool digit = false;
-    int point = -1; // where the point stands in buffer
+    int point = -1;      // where the point stands in buffer
+    int groups = 0;      // the separators, each between groups of its whole part
+    uint8_t apart = 0;   // what sets the groups apart: kDroppedSpace or kDroppedThousands
+    int firstEnd = 0;    // where its first group ends
+    int runStart = n;    // where the digits since the sign or the last separator began
     for (; p < end; ++p) {
-        wchar_t c = static_cast<wchar_t>(*p);
+        wchar_t c = fieldChar(*p);
         if (isDigit(c)) {
-            digit = true;
             buffer[n++] = static_cast<char>(c);
-        } else if (c == decimal && pointAllowed && point < 0) {
+            continue;
+        }
+        int run = n - runStart;
+        if (c == thousands || isGroupSpace(c)) {
+            // A thousands separator or a space (one kind in a number)
+            // after a first group of one to three digits or a further one
+            // of three, before the point: any other reads as a form of its
+            // own. A space is one whatever the separators.
+            bool space = isGroupSpace(c);
+            uint8_t was = space ? kDroppedSpace : kDroppedThousands;
+            if (!space && groupsAllowed < 0)
+                groupsAllowed = separatesNoDate(parser, thousands, decimal);
+            if ((space ? !separatesNoField(parser, c) : !groupsAllowed) || (apart != 0 && apart != was)
+                || point >= 0 || run == 0 || (groups == 0 ? run > 3 : run != 3))
+                return false;
+            if (groups++ == 0)
+                firstEnd = n;
+            apart = was;
+            runStart = n;
+        } else if (c == decimal && point < 0) {
+            if (pointAllowed < 0)
+                pointAllowed = separatesNoDate(parser, decimal, thousands);
+            // The last group of a whole part set apart holds three digits.
+            if (!pointAllowed || (groups > 0 && run != 3))
+                return false;
             point = n;
             buffer[n++] = '.';
+            runStart = n;
         } else {
             return false;
         }
     }
     buffer[n] = 0;
+    int run = n - runStart;
+    // Groups close with three digits, or with a point and decimals.
+    int digits = n - sign - (point >= 0 ? 1 : 0);
+    if (digits == 0 || (groups > 0 && (point >= 0 ? run == 0 : run != 3)))
+        return false;
     double number = 0;
-    if (!digit || zbx_parse_double(buffer, &number) == 0)
+    if (zbx_parse_double(buffer, &number) == 0)
         return false;
     *value = number;
     if (form) {
-        // The form numberForm finds: a plain number holds one mark at most,
-        // its decimal separator, between digits where both runs hold some.
+        // The form parseText finds: a point counts as a mark between
+        // digits only, as the decimal separator of a plain number may
+        // stand first or last.
         *form = FCNumberForm();
-        int whole = point - sign;
-        int fraction = n - point - 1;
-        if (whole > 0 && fraction > 0) {
-            form->marks = kFCMarksOther;
-            if (fraction == 3)
-                markThree(buffer, sign, point, n, decimal, form);
-        }
+        bool between = point > sign && point < n - 1;
+        int marks = groups + (between ? 1 : 0);
+        int tail = point >= 0 ? n - point - 1 : run;
+        // Most plain numbers hold no groups: their form is worked out with
+        // that known.
+        if (apart == 0)
+            wholeForm(buffer, sign, n, 0, 0, between, marks, point, tail, decimal, thousands, form);
+        else
+            wholeForm(buffer, sign, n, apart, 0, between, marks, firstEnd, tail, decimal, thousands, form);
     }
     return true;
 }
@@ -270,40 +375,38 @@ bool readWhole(wchar_t const* buffer, int n, FCNumberStops const& stops, wchar_t
 {
     // A sign is the first stop.
     int start = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
-    int at = start;     // where the run of digits being read began
+    int count = stops.count;
+    if (count == start)
+        return true; // digits alone: the cleared form is theirs
+    // The whole part runs from the sign to the point, if the last stop is
+    // one with a digit after it (every kept character past the last stop
+    // is a digit); it begins with a digit.
+    bool point = stops.what[count - 1] == (kWasDecimal | kNoDigit);
+    int groupStops = point ? count - 1 : count;
+    int wholeEnd = point ? stops.at[groupStops] : n;
+    if (stops.at[start] == start || (point && wholeEnd + 1 >= n))
+        return false;
+    int at = start;     // where the group being read began
     uint8_t groups = 0; // what was dropped between the groups
     uint8_t loose = 0;  // of those, before a group of other than three digits
-    bool point = false;
-    for (int stop = start; stop < stops.count; ++stop) {
-        int k = stops.at[stop];
+    for (int stop = start; stop < groupStops; ++stop) {
         uint8_t was = stops.what[stop];
+        // A digit that a space or a thousands separator, not both, was
+        // dropped before.
+        if (static_cast<unsigned>(was) - 1u > 1u)
+            return false;
+        int k = stops.at[stop];
         int run = k - at;
-        if (run == 0 || point)
-            return false;
-        if ((was == kDroppedThousands || was == kDroppedSpace) && isDigit(buffer[k])) {
-            if (groups == 0 ? run > 3 : run != 3)
-                loose |= was;
-            groups |= was;
-            at = k;
-        } else if (was == kWasDecimal && k + 1 < n && isDigit(buffer[k + 1])) {
-            if (groups != 0 && run != 3)
-                loose |= groups;
-            point = true;
-            at = k + 1;
-        } else {
-            return false;
-        }
+        if (stop == start ? run > 3 : run != 3)
+            loose |= was;
+        groups |= was;
+        at = k;
     }
-    if (!point && groups != 0 && n - at != 3)
+    if (groups != 0 && wholeEnd - at != 3)
         loose |= groups;
-    form->looseSpace = (loose & kDroppedSpace) != 0;
-    form->looseMark = (loose & kDroppedThousands) != 0;
-    bool thousands = (groups & kDroppedThousands) != 0;
-    form->marks = thousands || point ? kFCMarksOther : kFCMarksNone;
-    // One mark alone: one stop, a thousands separator or the point.
-    if (stops.count - start == 1 && groups != kDroppedSpace && n - at == 3)
-        markThree(buffer, start, stops.at[start], n, point ? decimalSeparator : thousandsSeparator, form);
-    form->apostrophe = (thousands && thousandsSeparator == L'\'') || (point && decimalSeparator == L'\'');
+    int tail = point ? n - wholeEnd - 1 : n - at;
+    wholeForm(buffer, start, n, groups, loose, point, count - start, stops.at[start], tail, decimalSeparator,
+              thousandsSeparator, form);
     return true;
 }
 
@@ -489,8 +592,9 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
         }
         bool point = c == decimalSeparator;
         wchar_t read = point ? L'.' : c >= 0x02D7 && isMinusLike(c) ? L'-' : c;
-        if (dropped != 0 || !isDigit(read))
-            stops.add(n, static_cast<uint8_t>(dropped | (point ? kWasDecimal : 0)));
+        bool digit = isDigit(read);
+        if (dropped != 0 || !digit)
+            stops.add(n, static_cast<uint8_t>(dropped | (point ? kWasDecimal : 0) | (digit ? 0 : kNoDigit)));
         dropped = 0;
         buffer[n++] = read;
     }

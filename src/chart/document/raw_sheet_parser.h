@@ -167,13 +167,18 @@ public:
     // The loader's shortcut for a field read where it lies (narrow UTF-8 or
     // wide characters, [begin, end)): true when the field is a plain number
     // (an optional sign, digits and at most one decimal separator, at least
-    // one digit, nothing else, at most kFCNumberBufferChars characters) and
-    // the separators give it no other reading (neither separator is a digit
-    // or a sign; a decimal separator in the text is no space, thousands,
-    // date or time separator). Such a text is never a date, and *value
-    // receives the number parseText finds in it, and *form (when given)
-    // the form parseText finds. False otherwise, *value and *form
-    // untouched: the field goes through parseText.
+    // one digit, nothing else, at most kFCNumberBufferChars characters),
+    // or one whose whole part is set apart in groups by thousands
+    // separators or by spaces (a first group of one to three digits, the
+    // others of three, and decimals after a point), and the separators give
+    // it no other reading (neither separator is a digit or a sign; a
+    // separator in the text is printable ASCII, no space, not the other
+    // separator, and separates no date or time fields, as no space does).
+    // Wide fields may hold a minus sign (U+2212) for '-' and no-break
+    // spaces (U+00A0, U+202F); narrow ones only ASCII. Such a text is never
+    // a date, and *value receives the number parseText finds in it, and
+    // *form (when given) the form parseText finds. False otherwise, *value
+    // and *form untouched: the field goes through parseText.
     bool parsePlainNumber(char const* begin, char const* end, double* value, FCNumberForm* form = nullptr) const;
     bool parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value,
                           FCNumberForm* form = nullptr) const;

@@ -267,8 +267,9 @@ TEST(RawSheetParser, CopyTakesSeparatorsAndDateSettings)
 
 // The loader's shortcut reads a field only where parseText would read the
 // same number: under every setting, a text it takes is a number to
-// parseText with the same value, narrow and wide alike; it takes the plain
-// forms of the usual settings and leaves the rest to parseText.
+// parseText with the same value and form, narrow and wide alike; it takes
+// the plain forms of the usual settings, thousands set apart in groups
+// among them, and leaves the rest to parseText.
 TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
 {
     struct Setting {
@@ -280,8 +281,22 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
         std::vector<std::string> taken; // texts the shortcut must read
     };
     std::vector<Setting> const settings = {
-        {"default", L'.', L',', 0, nullptr, {"12", "-3.25", "+.5", "7.", "0", "00012", "2024"}},
-        {"comma decimal", L',', L'.', 0, nullptr, {"0,25", "-12,5"}},
+        {"default",
+         L'.',
+         L',',
+         0,
+         nullptr,
+         {"12", "-3.25", "+.5", "7.", "0", "00012", "2024", "1,234", "-1,234.56", "12,345,678.9", "+1,000", "0,123",
+          "5,127", "-1,001"}},
+        {"comma decimal", L',', L'.', 0, nullptr, {"0,25", "-12,5", "1.234,56", "-1.234", "12.345.678,9"}},
+        {"apostrophes for thousands", L'.', L'\'', 0, nullptr, {"1'234.50", "-12'345"}},
+        {"apostrophe for decimals", L'\'', L',', 0, nullptr, {"1'5", "1,234'5"}},
+        {"thousands that split dates", L'.', L'/', 0, nullptr, {"12"}},
+        {"thousands that split times", L'.', L':', 0, L":", {"12"}},
+        {"thousands that are a space", L'.', L' ', 0, nullptr, {"12", "1 234", "-12 345.5"}},
+        {"French", L',', L' ', 0, nullptr,
+         {"1 234,56", "\xE2\x88\x92" "1\xE2\x80\xAF" "234,56", "12\xC2\xA0" "345", "\xE2\x88\x92" "5"}},
+        {"minus sign as thousands", L'.', 0x2212, 0, nullptr, {}},
         {"decimal that splits dates", L'/', L',', 0, nullptr, {"12", "-12"}},
         {"one character for both", L',', L',', 0, nullptr, {"15"}},
         {"no separators", 0, 0, 0, nullptr, {"15", "-2"}},
@@ -293,7 +308,15 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
     std::vector<std::string> const texts = {
         "12", "-3.25", "+.5", "7.", ".", "-", "+", "0", "00012", "2024", "1.2.3", "1,234", "1e5", " 12", "12 ",
         "3/4", "3/4/2021", "12:30", "0,25", "-12,5", "12-5", "15", "1.5", "12.2024", "x1", "1x", "\xC2\xB7" "5",
-        "5.127", "-12.345", "999.999", "0.127", "5,127", "-1,001", std::string(100, '9'), std::string(101, '9')};
+        "5.127", "-12.345", "999.999", "0.127", "5,127", "-1,001", std::string(100, '9'), std::string(101, '9'),
+        // Groups set apart, well and badly: a first group of more than
+        // three digits, a further one of other than three, a separator
+        // first or last, among the decimals, or before no decimals.
+        "-1,234.56", "12,345,678.9", "+1,000", "0,123", "1,23", "1234,567", "1,2345", ",123", "1,", "1,234.",
+        "1,234,56", "1,234.5,6", "1.234,56", "-1.234", "12.345.678,9", "1'234.50", "-12'345", "1'5", "1,234'5",
+        "1/234", "1:234", "1 234", "1,234 ", "-12 345.5", "1 234,56", "1 2345", "1 234,567.5",
+        // Minus signs and no-break spaces as spreadsheets write them.
+        "\xE2\x88\x92" "1\xE2\x80\xAF" "234,56", "12\xC2\xA0" "345", "\xE2\x88\x92" "5", "1\xE2\x80\x87" "234"};
     for (Setting const& s : settings) {
         SCOPED_TRACE(s.name);
         FCRawSheetParser parser;
@@ -312,11 +335,18 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
             FCNumberForm narrowForm;
             bool narrowTaken = parser.parsePlainNumber(text.data(), text.data() + text.size(), &narrow, &narrowForm);
             double wideValue = -1;
-            bool wideTaken = parser.parsePlainNumber(wide.getChars(), wide.getChars() + wide.getLength(), &wideValue);
-            EXPECT_EQ(narrowTaken, wideTaken);
-            if (narrowTaken) {
+            FCNumberForm wideForm;
+            bool wideTaken =
+                parser.parsePlainNumber(wide.getChars(), wide.getChars() + wide.getLength(), &wideValue, &wideForm);
+            // The narrow road takes ASCII fields only; the wide one takes
+            // a minus sign and no-break spaces too.
+            bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+            EXPECT_EQ(narrowTaken, ascii && wideTaken);
+            if (wideTaken) {
                 EXPECT_EQ(kind, NUMBER);
-                EXPECT_EQ(memcmp(&narrow, &expected, sizeof(double)), 0) << narrow << " " << expected;
+                if (narrowTaken) {
+                    EXPECT_EQ(memcmp(&narrow, &expected, sizeof(double)), 0) << narrow << " " << expected;
+                }
                 EXPECT_EQ(memcmp(&wideValue, &expected, sizeof(double)), 0);
                 // The form the shortcut gives is the one the whole rule
                 // finds, the number with its mark read as decimals included
@@ -325,16 +355,27 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
                 double again = 0;
                 int32_t againKind = 0;
                 parser.parseText(wide.getChars(), &again, &againKind, nullptr, &form);
-                EXPECT_EQ(narrowForm.marks, form.marks);
-                EXPECT_EQ(narrowForm.mark, form.mark);
-                EXPECT_EQ(memcmp(&narrowForm.marked, &form.marked, sizeof(double)), 0)
-                    << narrowForm.marked << " " << form.marked;
-            } else {
+                for (FCNumberForm const* given : {&wideForm, narrowTaken ? &narrowForm : &wideForm}) {
+                    EXPECT_EQ(given->cut, form.cut);
+                    EXPECT_EQ(given->dottedDate, form.dottedDate);
+                    EXPECT_EQ(given->looseMark, form.looseMark);
+                    EXPECT_EQ(given->looseSpace, form.looseSpace);
+                    EXPECT_EQ(given->apostrophe, form.apostrophe);
+                    EXPECT_EQ(given->marks, form.marks);
+                    EXPECT_EQ(given->mark, form.mark);
+                    EXPECT_EQ(memcmp(&given->marked, &form.marked, sizeof(double)), 0)
+                        << given->marked << " " << form.marked;
+                }
+            }
+            if (!narrowTaken) {
                 EXPECT_EQ(narrow, -1) << "untouched";
+            }
+            if (!wideTaken) {
+                EXPECT_EQ(wideValue, -1) << "untouched";
             }
             bool mustTake = std::find(s.taken.begin(), s.taken.end(), text) != s.taken.end();
             if (mustTake) {
-                EXPECT_TRUE(narrowTaken);
+                EXPECT_TRUE(wideTaken);
             }
         }
     }
