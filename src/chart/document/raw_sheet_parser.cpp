@@ -85,7 +85,7 @@ bool isOtherDigit(wchar_t c)
 wchar_t const* digitRun(wchar_t const* p, int least, int most)
 {
     int n = 0;
-    while (isDigit(p[n]))
+    while (n <= most && isDigit(p[n]))
         ++n;
     return n >= least && n <= most ? p + n : nullptr;
 }
@@ -307,7 +307,18 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
             continue;
         }
         int run = n - runStart;
-        if (c == thousands || isGroupSpace(c)) {
+        if (c == decimal && point < 0) {
+            if (pointAllowed < 0)
+                pointAllowed = separatesNoDate(parser, decimal, thousands);
+            // The last group of a whole part set apart holds three digits.
+            // A decimal separator that is a space or the thousands separator
+            // too is not allowed: the number rule drops it.
+            if (!pointAllowed || (groups > 0 && run != 3))
+                return false;
+            point = n;
+            buffer[n++] = '.';
+            runStart = n;
+        } else if (c == thousands || isGroupSpace(c)) {
             // A thousands separator or a space (one kind in a number)
             // after a first group of one to three digits or a further one
             // of three, before the point: any other reads as a form of its
@@ -322,15 +333,6 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
             if (groups++ == 0)
                 firstEnd = n;
             apart = was;
-            runStart = n;
-        } else if (c == decimal && point < 0) {
-            if (pointAllowed < 0)
-                pointAllowed = separatesNoDate(parser, decimal, thousands);
-            // The last group of a whole part set apart holds three digits.
-            if (!pointAllowed || (groups > 0 && run != 3))
-                return false;
-            point = n;
-            buffer[n++] = '.';
             runStart = n;
         } else {
             return false;
@@ -635,7 +637,8 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
         wchar_t next = buffer[used];
         form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]))
                     || dateRest(buffer + used);
-        form->dottedDate = form->cut && isDottedDate(first);
+        // A date with dots is cut at one of its dots.
+        form->dottedDate = form->cut && next == L'.' && isDottedDate(first);
     }
 
     // One walk over the digits kept, from the number's first: its runs of

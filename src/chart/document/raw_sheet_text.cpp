@@ -546,18 +546,21 @@ public:
     // decoded (null for a plain number), length of them.
     //
     // Most cells of a table are numbers past its title lines whose reading
-    // passed nothing over and left nothing of them, and whose ends hold no
-    // quote or blank: such a cell adds to its counts here, in line; every
-    // other cell goes the whole way out of line.
+    // passed nothing over and left nothing of them, or that it only cut,
+    // and whose ends hold no quote or blank: such a cell adds to its counts
+    // here, in line; every other cell goes the whole way out of line.
     template <class Text>
     __attribute__((always_inline)) bool cell(int32_t column, int32_t kind, double value, int32_t passed,
                                              FCNumberForm const& form, wchar_t const* chars, int length,
                                              Text const& text)
     {
-        if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing && !form.cut
+        if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing && !form.dottedDate
             && !form.looseMark && !form.looseSpace && !form.apostrophe
-            && (!chars || !mayQuote(chars, length) || !quotes()))
+            && (!chars || !mayQuote(chars, length) || !quotes())) {
+            if (form.cut)
+                count(kFCFactCut, kFCPlaceInside, column, kFCCellNumber, value, text, 0);
             return number(kFCPlaceInside, column, value, form, text);
+        }
         return anyCell(column, kind, value, passed, form, chars, length, text);
     }
 
