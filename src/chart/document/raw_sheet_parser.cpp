@@ -344,25 +344,27 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     int digits = n - sign - (point >= 0 ? 1 : 0);
     if (digits == 0 || (groups > 0 && (point >= 0 ? run == 0 : run != 3)))
         return false;
-    double number = 0;
-    if (zbx_parse_double(buffer, &number) == 0)
-        return false;
-    *value = number;
+    // The form parseText finds, worked out while what it rests on is at
+    // hand: a point counts as a mark between digits only, as the decimal
+    // separator of a plain number may stand first or last.
+    FCNumberForm found;
     if (form) {
-        // The form parseText finds: a point counts as a mark between
-        // digits only, as the decimal separator of a plain number may
-        // stand first or last.
-        *form = FCNumberForm();
         bool between = point > sign && point < n - 1;
         int marks = groups + (between ? 1 : 0);
         int tail = point >= 0 ? n - point - 1 : run;
         // Most plain numbers hold no groups: their form is worked out with
         // that known.
         if (apart == 0)
-            wholeForm(buffer, sign, n, 0, 0, between, marks, point, tail, decimal, thousands, form);
+            wholeForm(buffer, sign, n, 0, 0, between, marks, point, tail, decimal, thousands, &found);
         else
-            wholeForm(buffer, sign, n, apart, 0, between, marks, firstEnd, tail, decimal, thousands, form);
+            wholeForm(buffer, sign, n, apart, 0, between, marks, firstEnd, tail, decimal, thousands, &found);
     }
+    double number = 0;
+    if (zbx_parse_double(buffer, &number) == 0)
+        return false;
+    *value = number;
+    if (form)
+        *form = found;
     return true;
 }
 
