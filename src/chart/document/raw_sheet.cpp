@@ -313,8 +313,9 @@ void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, 
             *form = FCNumberForm();
         return;
     }
-    // Both roads below fill *form. A plain number is read where it lies; every other text goes through
-    // the parser's whole rule, which reads a plain number the same way.
+    // Both roads below fill *form. A plain number is read where it lies;
+    // every other text goes through the parser's whole rule, which reads a
+    // plain number the same way.
     wchar_t const* chars = text.getChars();
     if (!invariant && parser.parsePlainNumber(chars, chars + text.getLength(), &cell->value, form)) {
         cell->kind = kFCCellNumber;

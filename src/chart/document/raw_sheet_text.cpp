@@ -546,21 +546,17 @@ public:
     // decoded (null for a plain number), length of them.
     //
     // Most cells of a table are numbers past its title lines whose reading
-    // passed nothing over and left nothing of them, or that it only cut,
-    // and whose ends hold no quote or blank: such a cell adds to its counts
-    // here, in line; every other cell goes the whole way out of line.
+    // passed nothing over and whose ends hold no quote or blank: such a
+    // cell adds to its counts here, in line; every other cell goes the
+    // whole way out of line.
     template <class Text>
     __attribute__((always_inline)) bool cell(int32_t column, int32_t kind, double value, int32_t passed,
                                              FCNumberForm const& form, wchar_t const* chars, int length,
                                              Text const& text)
     {
-        if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing && !form.dottedDate
-            && !form.looseMark && !form.looseSpace && !form.apostrophe
-            && (!chars || !mayQuote(chars, length) || !quotes())) {
-            if (form.cut)
-                count(kFCFactCut, kFCPlaceInside, column, kFCCellNumber, value, text, 0);
-            return number(kFCPlaceInside, column, value, form, text);
-        }
+        if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing
+            && (!chars || !mayQuote(chars, length) || !quotes()))
+            return markedNumber(kFCPlaceInside, column, value, form, text);
         return anyCell(column, kind, value, passed, form, chars, length, text);
     }
 
@@ -726,7 +722,8 @@ private:
     // The facts of a number cell at its place: what its reading left of it
     // or passed over, then those of every number.
     template <class Text>
-    bool markedNumber(int place, int32_t column, double value, FCNumberForm const& form, Text const& text)
+    __attribute__((always_inline)) bool markedNumber(int place, int32_t column, double value,
+                                                     FCNumberForm const& form, Text const& text)
     {
         int32_t const kind = kFCCellNumber;
         if (form.apostrophe)
@@ -971,14 +968,24 @@ public:
             int32_t passed = kFCPassedNothing;
             int32_t kind;
             double cellValue;
-            if (m_sheet) {
-                Cell* cell = m_sheet->getCell(m_line, j);
+            Cell* cell = m_sheet ? m_sheet->getCell(m_line, j) : nullptr;
+            if (cell && sizeof(C) == 1) {
+                // A narrow field's decoded text may take the shortcut its
+                // bytes could not (a minus sign, a no-break space).
                 m_sheet->setCellText(cell, m_text, m_invariant, &passed, formRead);
                 kind = cell->kind;
                 cellValue = cell->value;
             } else {
+                // A wide field was offered to the shortcut as it is.
                 ZBStringW parsed = m_text;
                 m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, formRead);
+                if (cell) {
+                    cell->value = cellValue;
+                    cell->kind = kind;
+                    cell->setText(parsed);
+                }
+            }
+            if (!cell) {
                 if (j == 0)
                     startKind = kind;
                 if (j == fieldCount - 1)
