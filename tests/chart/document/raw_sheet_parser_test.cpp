@@ -10,6 +10,7 @@
 
 #include "base/date_parser.h"
 #include "base/date_time.h"
+#include "base/zbx.h"
 #include "support/string_probe.h"
 
 namespace {
@@ -451,6 +452,112 @@ TEST(RawSheetParser, AWordAfterANumberLeavesItsForm)
     }
     // Most of them read as numbers both ways.
     EXPECT_GT(forms, 8 * 3000 / 2);
+}
+
+// The shortcut agrees with parseText on numbers as tools write them, well
+// and badly: a sign or a minus sign, groups of any length set apart by the
+// thousands separator, spaces, no-break spaces or a stray mark, and
+// decimals after the decimal separator or another mark, under settings
+// whose separators split dates or times, are spaces, apostrophes or the
+// same character. Every text it takes reads as parseText reads it, value
+// and form alike, and the narrow road takes exactly the ASCII texts the
+// wide one takes.
+TEST(RawSheetParser, ShortcutReadsGeneratedNumbersAsParseText)
+{
+    struct Setting {
+        wchar_t decimal;
+        wchar_t thousands;
+        wchar_t dateSeparator; // put in the first date slot when not 0
+        wchar_t const* timeSeparators;
+    } const settings[] = {{L'.', L',', 0, nullptr},  {L',', L'.', 0, nullptr},  {L',', L' ', 0, nullptr},
+                          {L'.', L'\'', 0, nullptr}, {L'\'', L',', 0, nullptr}, {L'.', 0, 0, nullptr},
+                          {L',', L',', 0, nullptr},  {L'.', L'/', 0, nullptr},  {L'.', L',', L',', nullptr},
+                          {L',', L'.', 0, L": "},    {L' ', L',', 0, nullptr},  {L'.', 0x2212, 0, nullptr}};
+    std::vector<std::string> const stray = {",", ".", "'", " ", "/", ":", "x", "\xC2\xA0", "\xE2\x80\xAF",
+                                            "\xE2\x80\x87", "-"};
+    std::vector<std::string> const signs = {"", "", "-", "+", "\xE2\x88\x92"};
+    auto narrowOf = [](wchar_t c) {
+        char bytes[8];
+        return std::string(bytes, static_cast<size_t>(zbx_utf8_encode_char(c, bytes)));
+    };
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    int taken = 0;
+    int grouped = 0;
+    for (Setting const& s : settings) {
+        FCRawSheetParser parser;
+        parser.setSeparators(s.decimal, s.thousands);
+        if (s.dateSeparator)
+            parser.dateParser->dateSeparators[0] = s.dateSeparator;
+        if (s.timeSeparators)
+            parser.dateParser->timeSeparators = ZBStringW(s.timeSeparators);
+        std::string const thousands = s.thousands ? narrowOf(s.thousands) : ",";
+        std::string const decimal = s.decimal ? narrowOf(s.decimal) : ".";
+        for (int i = 0; i < 2000; ++i) {
+            std::string text = signs[next(static_cast<uint32_t>(signs.size()))];
+            int groups = 1 + static_cast<int>(next(4));
+            for (int g = 0; g < groups; ++g) {
+                if (g > 0) {
+                    uint32_t apart = next(8);
+                    text += apart < 5 ? thousands : apart < 7 ? std::string(next(2) ? " " : "\xE2\x80\xAF")
+                                                              : stray[next(static_cast<uint32_t>(stray.size()))];
+                }
+                int digits = g == 0 ? static_cast<int>(next(5)) : next(5) == 0 ? static_cast<int>(next(6)) : 3;
+                for (int d = 0; d < digits; ++d)
+                    text += static_cast<char>('0' + next(10));
+            }
+            if (next(2) != 0) {
+                text += next(5) != 0 ? decimal : stray[next(static_cast<uint32_t>(stray.size()))];
+                for (int d = static_cast<int>(next(5)); d > 0; --d)
+                    text += static_cast<char>('0' + next(10));
+            }
+            if (text.empty())
+                continue;
+            SCOPED_TRACE(text);
+            ZBStringW wide(text.c_str());
+            double expected = 0;
+            int32_t kind = 0;
+            int32_t passed = 0;
+            FCNumberForm form;
+            parser.parseText(wide.getChars(), &expected, &kind, &passed, &form);
+            double narrow = -1;
+            double wideValue = -1;
+            FCNumberForm narrowForm;
+            FCNumberForm wideForm;
+            bool narrowTaken = parser.parsePlainNumber(text.data(), text.data() + text.size(), &narrow, &narrowForm);
+            bool wideTaken =
+                parser.parsePlainNumber(wide.getChars(), wide.getChars() + wide.getLength(), &wideValue, &wideForm);
+            bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+            EXPECT_EQ(narrowTaken, ascii && wideTaken);
+            if (!wideTaken)
+                continue;
+            ++taken;
+            grouped += wideForm.marks != kFCMarksNone && text.find(thousands) != std::string::npos;
+            EXPECT_EQ(kind, NUMBER);
+            EXPECT_EQ(passed, kFCPassedNothing);
+            EXPECT_EQ(memcmp(&wideValue, &expected, sizeof(double)), 0);
+            for (FCNumberForm const* given : {&wideForm, narrowTaken ? &narrowForm : &wideForm}) {
+                EXPECT_EQ(given->cut, form.cut);
+                EXPECT_EQ(given->dottedDate, form.dottedDate);
+                EXPECT_EQ(given->looseMark, form.looseMark);
+                EXPECT_EQ(given->looseSpace, form.looseSpace);
+                EXPECT_EQ(given->apostrophe, form.apostrophe);
+                EXPECT_EQ(given->marks, form.marks);
+                EXPECT_EQ(given->mark, form.mark);
+                EXPECT_EQ(memcmp(&given->marked, &form.marked, sizeof(double)), 0);
+            }
+            if (narrowTaken) {
+                EXPECT_EQ(memcmp(&narrow, &expected, sizeof(double)), 0);
+            }
+        }
+    }
+    // The shortcut takes a good share of them, numbers set apart in groups
+    // among them.
+    EXPECT_GT(taken, 12 * 2000 / 10);
+    EXPECT_GT(grouped, 500);
 }
 
 // Cells as spreadsheets, word processors, web pages and data tools write
