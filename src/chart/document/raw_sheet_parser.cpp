@@ -368,7 +368,6 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     return true;
 }
 
-
 // The form of a number read to its last kept character (n) whose stops are
 // thousands separators or spaces between the digits of its whole part and
 // one decimal separator between digits at most, as most are: the walk of
@@ -572,8 +571,8 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     // same character it is dropped, never read as a point. The form needs
     // only the kept characters that are no digit or that something was
     // dropped before (its stops, with what each was: kDropped*,
-    // kWasDecimal); a digit is taken on its own road unless a separator is
-    // a digit.
+    // kWasDecimal, kNoDigit); a digit is taken on its own road unless a
+    // separator is a digit.
     wchar_t const* first = p;
     wchar_t buffer[kFCNumberBufferChars + 1];
     FCNumberStops stops;
