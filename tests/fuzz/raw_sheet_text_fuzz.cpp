@@ -104,7 +104,7 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, FCDataText const
         advised.seriesInRows = next.seriesInRows;
         FCTextShape advisedShape;
         if (!advised.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), next.delimiters,
-                              next.merge, true, false, false, &advisedShape))
+                              next.merge, true, false, false, &advisedShape, true))
             return;
         advised.detectTitles(false);
         if (next.titlesInFirstRow >= 0)
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     FCRawSheet sheet;
     sheet.seriesInRows = (flags & 0x80) != 0;
     FCTextShape shape;
-    if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect, &shape))
+    if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect, &shape, true))
         return 0;
     checkShape(sheet);
     FCDataText whole;

@@ -54,7 +54,7 @@ void replaceEscapes(ZBStringW& text)
 bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& record, FCTextShape& shape)
 {
     return sheet.loadText(text.getChars(), static_cast<size_t>(text.getLength()) * sizeof(wchar_t),
-                          record.delimiters, record.ignoreMultDelimiters, true, false, false, &shape);
+                          record.delimiters, record.ignoreMultDelimiters, true, false, false, &shape, true);
 }
 
 // Gives the cell a title text: kind text, value 0, whatever the text says.
@@ -407,7 +407,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
             return false;
         }
         if (!sheet.loadText(bytes.data, size_t(bytes.count), record.delimiters, record.ignoreMultDelimiters, false,
-                            false, false, &shape)) {
+                            false, false, &shape, true)) {
             // A table read in part for want of memory tells its shape so far.
             adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
             *status = kFCTextNoMemory;

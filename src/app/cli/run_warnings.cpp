@@ -515,6 +515,16 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         return zbFormatW(L"the first row of %s holds a cell more than the rows below it, starting with %s, so its "
                          L"titles stand one column right of their values",
                          from, shown(seen.sample).getChars());
+    case kFCFaultWideLines:
+        if (seen.count > 1)
+            return zbFormatW(L"%lld lines of %s hold more cells than the %d of the table's lines, the first line %d, "
+                             L"%s: their cells past column %d shift",
+                             static_cast<long long>(seen.count), from, seen.column, seen.line,
+                             shown(seen.sample).getChars(), seen.column);
+        return zbFormatW(L"line %d of %s, %s, holds %d cells where the table's lines hold %d: its cells past column %d "
+                         L"shift",
+                         seen.line, from, shown(seen.sample).getChars(), static_cast<int>(seen.value), seen.column,
+                         seen.column);
     case kFCFaultStartDelimiter:
         return zbFormatW(L"every line of %s starts with %s, which leaves an empty first column", from,
                          delimiterNamed(record.delimiters).getChars());
@@ -614,6 +624,11 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         return zbFormatW(L"an XY chart takes two %s per series, its X values and its Y values, and %s has %d %s of "
                          L"values: the last one is drawn as Y values at X = 1, 2, 3, ...",
                          lines, from, static_cast<int>(seen.count), lines);
+    case kFCFaultRecordsAcross:
+        return zbFormatW(L"the first row of %s names %d columns of numbers below it (such as %s), as a table of "
+                         L"records does, but each row is read as a series of %s",
+                         from, static_cast<int>(seen.count), shown(seen.sample).getChars(),
+                         takes.plotType == kFCPlotBubble ? L"X values, Y values or sizes" : L"X or Y values");
     case kFCFaultStockSeries:
         return zbFormatW(L"a stock chart takes its first series as the opening prices and its last as the closing "
                          L"prices, the highs and lows from all of them, and %s has %d series",
@@ -666,6 +681,12 @@ ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
         return ZBStringW(L"put a delimiter before the first cell of the first line");
     case kFCFaultLongHeader:
         return ZBStringW(L"remove the first cell of the first line");
+    case kFCFaultWideLines:
+        if (seen.count > 1)
+            return zbFormatW(L"write every line with %d cells", seen.column);
+        return zbFormatW(L"write line %d with %d cells", seen.line, seen.column);
+    case kFCFaultRecordsAcross:
+        return zbFormatW(L"write every series' values in %ss of their own", line);
     case kFCFaultStartDelimiter:
         return ZBStringW(L"remove the delimiters at the start of every line");
     case kFCFaultEndDelimiter:

@@ -23,6 +23,7 @@
 #include <cstdio>
 
 #include "base/cs_list.h"
+#include "base/ref_class.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "base/zbx.h"
@@ -87,6 +88,9 @@ enum : int32_t {
     kFCFactThree,         // a number of one mark before three digits (kFCMarksThree)
     kFCFactDecimals,      // a number of other marks (kFCMarksOther)
     kFCFactSplitQuote,    // a cell that opens a double quote which a later cell of its line closes
+    kFCFactHeld,          // a cell that holds another reading's delimiter: a semicolon, a tab or a bar, or a comma
+                          // that stands between other characters than two digits (fields of another reading
+                          // glued into one)
     kFCFactKinds,
 };
 
@@ -113,14 +117,31 @@ struct FCCellFact {
     FCFactCell const* firstCell(bool titleRow, bool titleColumn) const;
 };
 
+// Decades the magnitudes of a line's whole numbers are counted in
+// (FCLineMagnitudes::whole): 1 to 9, 10 to 99, ..., the last one every
+// number from its first power of ten on.
+constexpr int kFCMagnitudeDecades = 16;
+
 // The magnitudes of one line's numbers, for the marks before three digits
-// (FCReadFacts::marksForThousands): the numbers of one such mark read as
-// decimals, and the whole numbers without a mark; empty where min > max.
+// (FCReadFacts::rowsForThousands): how many numbers of one such mark, read
+// as decimals (1 to 999.999), stand in each decade, and how many whole
+// numbers without a mark.
 struct FCLineMagnitudes {
-    float markedMin = INFINITY;
-    float markedMax = 0;
-    float wholeMin = INFINITY;
-    float wholeMax = 0;
+    uint32_t marked[3] = {};
+    uint32_t whole[kFCMagnitudeDecades] = {};
+};
+
+// The lines of one width (FCReadFacts::widths): the column after the last
+// cell of a line that holds something, the lines of that width, and the
+// first of them with its characters (at most kFCWidthTextChars).
+constexpr int kFCWidthsKept = 8;
+constexpr int kFCWidthTextChars = 200;
+
+struct FCLineWidth {
+    int32_t width = 0;
+    int64_t lines = 0;
+    int32_t first = -1; // from 0
+    ZBStringW text;
 };
 
 // What the loader counts over every line and cell of a text as it reads
@@ -129,6 +150,17 @@ struct FCLineMagnitudes {
 struct FCReadFacts {
     FCCellFact cells[kFCFactKinds]; // kFCFact*
     int32_t lines = 0;              // lines read
+    int32_t rows = 0;               // lines up to the last that holds a value
+    // The kinds (kFCCell*) of the cells by which titles are recognised
+    // (FCRawSheet::recognisedTitles): the first line's last field, with
+    // the fields of the first line and the most of any line; the first
+    // cell of the last line that holds a value, and of the last line of two
+    // cells or more.
+    int32_t firstLineEndKind = 0;
+    int32_t firstLineFields = 0;
+    int32_t fields = 0;
+    int32_t lastRowStartKind = 0;
+    int32_t lastFullStartKind = 0;
     // Lines of rules alone (dashes, pluses, bars and the like): how many,
     // the first (from 0) and its text.
     int64_t ruleLines = 0;
@@ -153,16 +185,134 @@ struct FCReadFacts {
     int32_t firstNote = -1;
     int64_t notes = 0;
     ZBStringW noteText;
-    // The lines (rows and columns, past the first one) whose numbers of one
-    // mark before three digits stand beside their whole numbers without a
-    // mark only as thousands (the marked ten times beyond the whole as
-    // decimals, not as thousands), and those where they do only as
-    // decimals.
-    int64_t marksForThousands = 0;
-    int64_t marksForDecimals = 0;
+    // The rows (past the first column) and the columns (past the first row)
+    // whose numbers of one mark before three digits stand beside their
+    // whole numbers without a mark only as thousands, and those where they
+    // do only as decimals: the marked numbers' middle decade, read as
+    // decimals, lies more than one decade from the whole numbers' middle
+    // one, and read as thousands (three decades up) within one of it; or
+    // the reverse. Each line is one quantity only where it is a series.
+    int64_t rowsForThousands = 0;
+    int64_t rowsForDecimals = 0;
+    int64_t columnsForThousands = 0;
+    int64_t columnsForDecimals = 0;
+    // The cells of the first row past the first column, and of the first
+    // column past the first row, that name periods (dates, years, months,
+    // quarters, weeks: FCRawSheet::isPeriod), and the others that hold
+    // something: a line of periods names the lines across it, each of
+    // which is one quantity.
+    int64_t rowPeriods = 0;
+    int64_t rowOthers = 0;
+    int64_t columnPeriods = 0;
+    int64_t columnOthers = 0;
+    // The widths of the lines of two cells or more after the first of them
+    // (the first kFCWidthsKept widths seen; lines of further widths in
+    // otherWidths), and the first such line and its width.
+    FCLineWidth widths[kFCWidthsKept];
+    int32_t widthCount = 0;
+    int64_t otherWidths = 0;
+    int32_t firstFull = -1;
+    int32_t firstFullWidth = 0;
+    // The characters of the other readings' delimiters that cells hold
+    // (kFCFactHeld's cells hold them).
+    int64_t heldCharacters = 0;
+
+    // The width most lines of the table have (the wider on a tie; the
+    // first full line's where no other line is full); 0 for none.
+    int32_t tableWidth() const;
+    // The widest line's width kept (of one cell: 1; of none: 0).
+    int32_t widestLine() const;
+    // The lines after the first full one wider than the table's lines
+    // (cells that shift the cells after them), the first of them and its
+    // characters; 0 for none.
+    int64_t wideLines(int32_t* first, int32_t* width, ZBStringW* text) const;
     // The numbers that hold an apostrophe between digits (FCNumberForm::
     // apostrophe): a number format of apostrophes may read them.
     int64_t apostropheNumbers = 0;
+};
+
+// The delimiters the judge of a reading tries beside the run's own
+// (FCReadingSurvey): each is counted over the whole text where it is not
+// the run's.
+enum : int32_t {
+    kFCSurveyCommas = 0,
+    // Commas, a cell in double quotes read as a spreadsheet writes it: the
+    // quotes taken off (a doubled one kept once) and the commas inside it
+    // kept; the text a spreadsheet saves with tabs.
+    kFCSurveyQuotedCommas,
+    kFCSurveyTabs,
+    kFCSurveySemicolons,
+    kFCSurveyBars,
+    kFCSurveySpaces, // runs of spaces
+    kFCSurveyDelimiters,
+};
+// The delimiter of each (a space for the runs of spaces).
+extern wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters];
+
+// The most number formats a survey counts: the run's own, and the decimal
+// and thousands separators ',' and ' ', ',' and '.', '.' and ',', '.' and
+// ' ', '.' and the apostrophe, ',' and the apostrophe.
+constexpr int kFCSurveyMostFormats = 7;
+
+// The facts of a cell that depend on the number format it is read in
+// (FCReadingSurvey::FormFacts): kFCFactCut, kFCFactDottedDate,
+// kFCFactLooseMark, kFCFactLooseSpace and kFCFactPassed, in that order.
+constexpr int kFCFormFacts = 5;
+extern int32_t const kFCFormFactKinds[kFCFormFacts];
+
+// Every other reading of a text the judge of its reading weighs beside the
+// run's own, counted as the loader reads the text, in the same pass
+// (FCRawSheet::loadText with survey): the facts (FCReadFacts) of the text
+// read at each delimiter of kFCSurvey* in the run's number format, and
+// the facts of the form of its cells (and of the run's own cells) in each
+// number format. A cell whose text holds no comma, point or apostrophe
+// reads alike in every format; the form of every other one is read in
+// each. Kept for the lines of the text's head alone too (headLines: the
+// lines of FCTextShape::head), so that a reading of the head edited may
+// take the facts of the lines beyond it. Shared by the shapes that copy
+// it.
+class FCReadingSurvey : public ZBRefClass {
+public:
+    struct FormFacts {
+        FCCellFact cells[kFCFormFacts];
+    };
+    // The counts of a part of the text: the facts of each delimiter
+    // counted, in the run's format (their form facts: unmarked and
+    // marked[format]); the form facts of the run's own cells
+    // (index kFCSurveyDelimiters); the run's own facts (in the head part
+    // only: the facts of its lines).
+    struct Part {
+        FCReadFacts base[kFCSurveyDelimiters];
+        FormFacts unmarked[kFCSurveyDelimiters + 1];
+        FormFacts marked[kFCSurveyDelimiters + 1][kFCSurveyMostFormats];
+        FCReadFacts own;
+    };
+
+    // The run's parser (its date settings), and the number formats
+    // counted, the run's first.
+    FCRawSheetParser parser;
+    int32_t formatCount = 0;
+    wchar_t decimal[kFCSurveyMostFormats] = {};
+    wchar_t thousands[kFCSurveyMostFormats] = {};
+    // The delimiters counted: every one of kFCSurvey* that is not the
+    // run's.
+    bool counted[kFCSurveyDelimiters] = {};
+    // The lines of the head (whole.own is the text's own; head holds the
+    // counts of these lines alone); the lines read.
+    int32_t headLines = 0;
+    int32_t lines = 0;
+    Part whole;
+    Part head;
+
+    // The format of a decimal and thousands separator among those counted;
+    // -1 for none.
+    int32_t formatOf(wchar_t decimalSeparator, wchar_t thousandsSeparator) const;
+    // The facts of the text read at delimiter (kFCSurvey*; -1: the run's
+    // own, whose facts in the run's format are own) in format (an index of
+    // the formats), over the whole text or over the head's lines (head).
+    // For the run's own reading in the run's format, own itself. The first
+    // cells of the facts are read as the format reads them.
+    void facts(int32_t delimiter, int32_t format, bool head, FCReadFacts const& own, FCReadFacts* out) const;
 };
 
 // What the text loader saw of a text besides its cells: the marks of a
@@ -190,6 +340,9 @@ struct FCTextShape {
     int32_t headLines = 0;
     // The facts of the whole text's reading.
     FCReadFacts facts;
+    // Every other reading of the text, where the load surveyed them; null
+    // otherwise.
+    ZBRef<FCReadingSurvey> survey;
 };
 
 // The cells where values stand whose reading passed over characters that
@@ -212,7 +365,10 @@ struct FCPassedOver {
 class FCLineScan {
 public:
     // A scan with the parser's settings, the delimiters and merge.
-    FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge);
+    // surveyHead: the lines of the head where the scan surveys every other
+    // reading of the text (FCReadingSurvey, into finish's shape); -1 for
+    // no survey.
+    FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead = -1);
     ~FCLineScan();
     FCLineScan(FCLineScan const&) = delete;
     FCLineScan& operator=(FCLineScan const&) = delete;
@@ -425,6 +581,22 @@ public:
     // tildes, stars, box lines: the rules of text tables); 0 for any other
     // text.
     static int ruleCharacters(wchar_t const* text);
+    // Whether a cell read as kind and value, of text chars, names a period:
+    // a date, a whole number from 1800 to 2200 (a year), a month by its
+    // name or the first letters of it in English, German, French, Spanish,
+    // Italian or Dutch, a quarter or a half of a year (Q1, H2, with a year
+    // or without), a fiscal year (FY2024), a day, a week, a month, a
+    // period or a year by its number (Day 3, W12, KW 12, Week 12, M7,
+    // P4), or a year and month written with the year first (2024-03).
+    static bool isPeriod(int32_t kind, double value, wchar_t const* chars);
+    // A line of a CSV (cells apart by delimiter, a cell that holds the
+    // delimiter, a quote or a line's end in double quotes) as a
+    // spreadsheet saves it with tabs: each quoted cell without its quotes
+    // (a doubled quote inside it as one), the delimiters outside quotes
+    // made tabs; the edit a judgement asks for (kFCEditTabSave), and the
+    // reading the survey counts (kFCSurveyQuotedCommas). Into *out; false
+    // when memory ran out.
+    static bool tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, ZBStringW* out);
     // Whether a line's one cell of text is a note below a table (a count of
     // rows, a source): words with spaces or marks among them, whatever the
     // parser reads the cell as ("(60 rows)" reads as the number 60).
@@ -464,8 +636,10 @@ public:
     // False (the sheet empty) when memory ran out. *shape, when given,
     // receives what was seen of the text (where memory ran out, the rows
     // and columns loaded until then only).
+    // With survey (and shape), every other reading of the text is counted
+    // in the same pass (FCTextShape::survey).
     bool loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
-                  bool invariant, bool detectTitles, FCTextShape* shape = nullptr);
+                  bool invariant, bool detectTitles, FCTextShape* shape = nullptr, bool survey = false);
 
     // --- Data sheet record (raw_sheet_record.cpp) ----------------------------
     // The record in which a style file carries its chart's data: counts,

@@ -327,8 +327,10 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
             uint8_t was = space ? kDroppedSpace : kDroppedThousands;
             if (!space && groupsAllowed < 0)
                 groupsAllowed = separatesNoDate(parser, thousands, decimal);
+            // A first group of a lone 0 is no group: its form is the
+            // number rule's.
             if ((space ? !separatesNoField(parser, c) : !groupsAllowed) || (apart != 0 && apart != was)
-                || point >= 0 || run == 0 || (groups == 0 ? run > 3 : run != 3))
+                || point >= 0 || run == 0 || (groups == 0 ? run > 3 || (run == 1 && buffer[n - 1] == '0') : run != 3))
                 return false;
             if (groups++ == 0)
                 firstEnd = n;
@@ -400,7 +402,7 @@ bool readWhole(wchar_t const* buffer, int n, FCNumberStops const& stops, wchar_t
             return false;
         int k = stops.at[stop];
         int run = k - at;
-        if (stop == start ? run > 3 : run != 3)
+        if (stop == start ? run > 3 || (run == 1 && buffer[at] == L'0') : run != 3)
             loose |= was;
         groups |= was;
         at = k;
@@ -679,7 +681,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
                 if (k < used) {
                     if (decimals)
                         loose |= apart;
-                    else if (grouped++ == 0 ? length > 3 : length != 3)
+                    else if (grouped++ == 0 ? length > 3 || (length == 1 && buffer[k - 1] == L'0') : length != 3)
                         loose |= apart;
                     groups |= apart;
                 }

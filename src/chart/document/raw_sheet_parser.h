@@ -60,9 +60,9 @@ struct FCNumberForm {
     bool dottedDate = false;
     // A thousands separator (looseMark) or a space (looseSpace) between
     // two digits that stands before no group of three, among the decimals,
-    // or after a first group of more than three digits: passed over all
-    // the same ("1.56" read with '.' separating thousands as 156, "1.5
-    // 1500" as 1.51500).
+    // or after a first group of more than three digits or of a lone 0:
+    // passed over all the same ("1.56" read with '.' separating thousands
+    // as 156, "0.387" as 387, "1.5 1500" as 1.51500).
     bool looseMark = false;
     bool looseSpace = false;
     int32_t marks = kFCMarksNone; // kFCMarks*

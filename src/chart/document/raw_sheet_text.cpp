@@ -51,15 +51,63 @@ uint64_t sequenceKey(unsigned char const* bytes, int n)
     return key;
 }
 
+// Whether c, in a cell, is a delimiter of another reading than one of
+// these delimiters: a semicolon, a tab or a bar, or a comma that does not
+// stand between two digits (before and after: the characters beside it,
+// 0 at the cell's ends).
+inline bool heldDelimiter(wchar_t c, wchar_t before, wchar_t after, uint8_t own)
+{
+    switch (c) {
+    case L';':
+        return !(own & 1);
+    case L'\t':
+        return !(own & 2);
+    case L'|':
+        return !(own & 4);
+    case L',':
+        return !(own & 8) && !(before >= L'0' && before <= L'9' && after >= L'0' && after <= L'9');
+    default:
+        return false;
+    }
+}
+
+// The delimiters of a reading among those heldDelimiter knows, as its own
+// argument.
+uint8_t ownDelimiters(ZBStringW const& delimiters)
+{
+    uint8_t own = 0;
+    for (wchar_t const* p = delimiters.getChars(); *p; ++p)
+        own |= *p == L';' ? 1 : *p == L'\t' ? 2 : *p == L'|' ? 4 : *p == L',' ? 8 : 0;
+    return own;
+}
+
+// The characters of another reading's delimiters a cell holds
+// (heldDelimiter).
+int heldCharacters(wchar_t const* chars, int length, uint8_t own)
+{
+    int held = 0;
+    for (int i = 0; i < length; ++i) {
+        wchar_t c = chars[i];
+        if (c != L';' && c != L'\t' && c != L'|' && c != L',')
+            continue;
+        held += heldDelimiter(c, i > 0 ? chars[i - 1] : 0, i + 1 < length ? chars[i + 1] : 0, own);
+    }
+    return held;
+}
+
 // The delimiter set of one load, ready for matching at a position.
 class Delimiters {
 public:
     // Whether a non-ASCII narrow delimiter or wide delimiter could not be
     // stored for lack of memory.
     bool failed = false;
+    // The set's delimiters among those another reading may split at
+    // (ownDelimiters).
+    uint8_t own = 0;
 
     Delimiters(ZBStringW const& set, bool wide)
     {
+        own = ownDelimiters(set);
         memset(m_ascii, 0, sizeof m_ascii);
         memset(m_leads, 0, sizeof m_leads);
         for (wchar_t const* p = set.getChars(); *p; ++p) {
@@ -204,11 +252,20 @@ void measureShape(C const* begin, C const* end, FCTextShape* shape)
 // part (back to the last ';', ',', tab, bar or space before the cut,
 // where the line holds one), and before the delimiters and spaces there (a
 // field the cut ends is no empty one): the fields the head keeps of the
-// line are whole.
+// line are whole. A line keeps its first field that holds something whole
+// however long (to lineEnd), with the empty ones before it: a first row of
+// long names over an empty corner keeps the corner and a name.
 template <class C>
-C const* cutLine(C const* begin, C const* end)
+C const* cutLine(C const* begin, C const* end, C const* lineEnd)
 {
     auto separates = [](C c) { return c == C(';') || c == C(',') || c == C('\t') || c == C('|') || c == C(' '); };
+    C const* first = begin;
+    while (first < lineEnd && separates(*first))
+        ++first;
+    while (first < lineEnd && !separates(*first))
+        ++first;
+    if (first >= end)
+        return first;
     // The character at the cut separates: the field before it is whole.
     C const* field = end;
     while (!separates(*end) && field > begin && !separates(field[-1]))
@@ -272,7 +329,7 @@ void headText(C const* begin, C const* stop, FCTextShape* shape)
     for (int i = 0; i < lines; ++i) {
         C const* end = ends[i];
         if (end - start > share)
-            end = cutLine(start, start + share);
+            end = cutLine(start, start + share, end);
         appendDecoded(start, end, text);
         if (end != ends[i])
             text.append(L"\n", 1);
@@ -476,38 +533,66 @@ bool isRuleCharacter(wchar_t c)
            || c == 0x2500 || c == 0x2502 || c == 0x253C;
 }
 
-// Whether the numbers of one mark before three digits read as decimals
-// ([markedMin, markedMax]) stand beside the whole numbers of a line
-// ([wholeMin, wholeMax]) when each is multiplied by scale: neither lies
-// more than ten times beyond the other.
-bool standBeside(FCLineMagnitudes const& m, float scale)
+// The decade of a whole number's size (1 and more): 0 for 1 to 9, 1 for
+// 10 to 99, ...; the last decade takes every larger number.
+int wholeDecade(float size)
 {
-    return m.markedMax * scale * 10 >= m.wholeMin && m.markedMin * scale <= m.wholeMax * 10;
+    int decade = 0;
+    for (float power = 10; decade < kFCMagnitudeDecades - 1 && size >= power; power *= 10)
+        ++decade;
+    return decade;
 }
 
-// Adds to facts what a line's magnitudes tell of its marks before three
-// digits: thousands, decimals, or nothing (a line without both kinds of
-// numbers, or one they stand beside both ways or neither).
-void judgeMagnitudes(FCLineMagnitudes const& m, FCReadFacts& facts)
+// The decade at the middle of counts[0 .. n) (the lower middle of an even
+// total); -1 for no count.
+template <class T>
+int middleDecade(T const* counts, int n)
 {
-    if (!(m.markedMin <= m.markedMax) || !(m.wholeMin <= m.wholeMax))
+    int64_t total = 0;
+    for (int i = 0; i < n; ++i)
+        total += counts[i];
+    if (total == 0)
+        return -1;
+    int64_t half = (total + 1) / 2;
+    int64_t seen = 0;
+    for (int i = 0; i < n; ++i) {
+        seen += counts[i];
+        if (seen >= half)
+            return i;
+    }
+    return n - 1;
+}
+
+// What a line's magnitudes tell of its marks before three digits, counted
+// into *thousands or *decimals: the middle decade of the marked numbers,
+// read as decimals, beside the middle decade of the whole numbers without
+// a mark (within one decade) only as thousands (three decades up), or
+// only as decimals. Nothing for a line without both kinds of numbers: the
+// middle of each tells where most of its numbers stand, so that one
+// number far from the others does not make the line a quantity of its
+// size.
+void judgeMagnitudes(FCLineMagnitudes const& m, int64_t* thousands, int64_t* decimals)
+{
+    int marked = middleDecade(m.marked, 3);
+    int whole = middleDecade(m.whole, kFCMagnitudeDecades);
+    if (marked < 0 || whole < 0)
         return;
-    bool decimals = standBeside(m, 1);
-    bool thousands = standBeside(m, 1000);
-    if (thousands && !decimals)
-        ++facts.marksForThousands;
-    else if (decimals && !thousands)
-        ++facts.marksForDecimals;
+    bool asDecimals = marked - whole <= 1 && whole - marked <= 1;
+    bool asThousands = marked + 3 - whole <= 1 && whole - (marked + 3) <= 1;
+    if (asThousands && !asDecimals)
+        ++*thousands;
+    else if (asDecimals && !asThousands)
+        ++*decimals;
 }
 
+// Adds a number to a line's magnitudes: a marked one's value read as
+// decimals (1 to 999.999), or a whole number's size (1 and more).
 void widen(FCLineMagnitudes& m, float value, bool marked)
 {
-    float& low = marked ? m.markedMin : m.wholeMin;
-    float& high = marked ? m.markedMax : m.wholeMax;
-    if (value < low)
-        low = value;
-    if (value > high)
-        high = value;
+    if (marked)
+        ++m.marked[value >= 100 ? 2 : value >= 10 ? 1 : 0];
+    else
+        ++m.whole[wholeDecade(value)];
 }
 
 // The facts of a reading (FCReadFacts) as the loader counts them, cell by
@@ -517,8 +602,10 @@ class FactCounter {
 public:
     // stable: the lines read stay where they are until the text is read
     // (a text loaded whole), so that the first is compared where it lies.
-    FactCounter(FCTextShape* shape, bool stable)
-        : m_shape(shape), m_facts(shape ? &shape->facts : nullptr), m_stable(stable)
+    // own: the reading's delimiters among those another reading may split
+    // at (ownDelimiters).
+    FactCounter(FCTextShape* shape, bool stable, uint8_t own)
+        : m_shape(shape), m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
     {
     }
 
@@ -537,6 +624,9 @@ public:
         m_notRule = false;
         m_note = false;
         m_open = -1;
+        m_width = 0;
+        m_startKind = kFCCellEmpty;
+        m_endKind = kFCCellEmpty;
         m_row = FCLineMagnitudes();
     }
 
@@ -555,18 +645,37 @@ public:
                                              Text const& text)
     {
         if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing
-            && (!chars || !mayQuote(chars, length) || !quotes()))
+            && (!chars || ((!mayQuote(chars, length) || !quotes()) && !mayHold(chars, length)))) {
+            m_width = column + 1;
+            m_endKind = kFCCellNumber;
             return markedNumber(kFCPlaceInside, column, value, form, text);
+        }
         return anyCell(column, kind, value, passed, form, chars, length, text);
     }
 
-    // Line `line` ends ([begin, end), its characters); it held a value.
-    bool endLine(int32_t line, C const* begin, C const* end, bool value)
+    // Line `line` ends ([begin, end), its characters, fields of them); it
+    // held a value.
+    bool endLine(int32_t line, C const* begin, C const* end, bool value, int fields)
     {
         FCReadFacts& facts = *m_facts;
         facts.lines = line + 1;
-        judgeMagnitudes(m_row, facts);
+        if (value) {
+            facts.rows = line + 1;
+            facts.lastRowStartKind = m_startKind;
+        }
+        if (line == 0) {
+            facts.firstLineFields = fields;
+            facts.firstLineEndKind = m_width == fields ? m_endKind : kFCCellEmpty;
+        }
+        if (fields > facts.fields)
+            facts.fields = fields;
+        judgeMagnitudes(m_row, &facts.rowsForThousands, &facts.rowsForDecimals);
         int cells = m_cells + m_numbers;
+        if (cells >= 2) {
+            facts.lastFullStartKind = m_startKind;
+            if (!countWidth(line, begin, end))
+                return false;
+        }
         if (m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3) {
             if (facts.ruleLines++ == 0) {
                 facts.firstRule = line;
@@ -620,6 +729,17 @@ public:
         return true;
     }
 
+    // The facts of the lines read so far, as finish leaves them once the
+    // text is read.
+    void snapshot(FCReadFacts* out) const
+    {
+        *out = *m_facts;
+        if (out->notes == 0)
+            out->notesFrom = -1;
+        for (int c = 0; c < m_columns.count; ++c)
+            judgeMagnitudes(m_columns.data[c], &out->columnsForThousands, &out->columnsForDecimals);
+    }
+
     // The text is read: the columns' magnitudes.
     void finish()
     {
@@ -627,10 +747,38 @@ public:
         if (facts.notes == 0)
             facts.notesFrom = -1;
         for (int c = 0; c < m_columns.count; ++c)
-            judgeMagnitudes(m_columns.data[c], facts);
+            judgeMagnitudes(m_columns.data[c], &facts.columnsForThousands, &facts.columnsForDecimals);
     }
 
 private:
+    // A line of two cells or more: the first one's width, the others'
+    // counted by width. False when memory ran out.
+    bool countWidth(int32_t line, C const* begin, C const* end)
+    {
+        FCReadFacts& facts = *m_facts;
+        if (facts.firstFull < 0) {
+            facts.firstFull = line;
+            facts.firstFullWidth = m_width;
+            return true;
+        }
+        for (int i = 0; i < facts.widthCount; ++i) {
+            if (facts.widths[i].width == m_width) {
+                ++facts.widths[i].lines;
+                return true;
+            }
+        }
+        if (facts.widthCount == kFCWidthsKept) {
+            ++facts.otherWidths;
+            return true;
+        }
+        FCLineWidth& kept = facts.widths[facts.widthCount++];
+        kept.width = m_width;
+        kept.lines = 1;
+        kept.first = line;
+        appendChars(begin, end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end, kept.text);
+        return true;
+    }
+
     // Whether a double quote may still open or close a split cell in the
     // line: the line holds one (looked for once, at the first cell whose
     // ends may), and no quote was opened and closed in other cells yet. A
@@ -653,6 +801,20 @@ private:
         return length > 0 && (end(chars[0]) || end(chars[length - 1]));
     }
 
+    // Whether the characters of a cell (length of them) may hold another
+    // reading's delimiter (heldCharacters).
+    __attribute__((always_inline)) static bool mayHold(wchar_t const* chars, int length)
+    {
+        if (length < 3)
+            return false;
+        for (int i = 0; i < length; ++i) {
+            wchar_t c = chars[i];
+            if (c <= L'|' && (c == L';' || c == L'\t' || c == L'|' || c == L','))
+                return true;
+        }
+        return false;
+    }
+
     // cell for every cell: what it reads as and where it stands, notes,
     // rules and quotes.
     template <class Text>
@@ -666,6 +828,18 @@ private:
             count(kFCFactPassed, place, column, kind, value, text, passed);
         if (kind == kFCCellEmpty)
             return true;
+        m_width = column + 1;
+        m_endKind = kind;
+        if (column == 0)
+            m_startKind = kind;
+        // The first row and column: periods, or other names.
+        if ((line == 0) != (column == 0)) {
+            bool period = FCRawSheet::isPeriod(kind, value, chars);
+            if (line == 0)
+                ++(period ? m_facts->rowPeriods : m_facts->rowOthers);
+            else
+                ++(period ? m_facts->columnPeriods : m_facts->columnOthers);
+        }
         if (kind != kFCCellNumber)
             ++m_cells;
         // A first cell of words may be a note whatever it reads as.
@@ -686,6 +860,14 @@ private:
             m_notRule |= rules == 0;
             if (!FCRawSheetParser::isMissingMark(chars))
                 count(kFCFactWord, place, column, kind, value, text, 0);
+        }
+        if (chars && length >= 3) {
+            // Fields of another reading glued into one.
+            int held = heldCharacters(chars, length, m_own);
+            if (held > 0) {
+                m_facts->heldCharacters += held;
+                count(kFCFactHeld, place, column, kind, value, text, 0);
+            }
         }
         // A double quote opened by one cell and closed by a later one: a
         // quoted cell split at a delimiter it holds.
@@ -841,6 +1023,9 @@ private:
     C const* m_lineEnd = nullptr;
     enum : int8_t { kQuotesUnknown, kQuotesNone, kQuotesSome };
     int8_t m_quotes = kQuotesUnknown; // quotes(): not looked for yet, none (left), some
+    int32_t m_width = 0;         // the column after its last cell that holds something
+    int32_t m_startKind = kFCCellEmpty; // the kinds of its first cell and of its last that holds something
+    int32_t m_endKind = kFCCellEmpty;
     FCLineMagnitudes m_row;
     ZBStringW m_noteText;
     // Over the lines.
@@ -851,6 +1036,650 @@ private:
     bool m_firstNumber = false;  // the first line holds a number
     bool m_afterNotes = false;   // a line that is no note followed the last full one
     ZBTArray<FCLineMagnitudes> m_columns;
+    uint8_t m_own;               // the reading's delimiters (ownDelimiters)
+};
+
+// --- The survey of the other readings ---------------------------------------
+
+
+// The number formats a survey counts beside the run's own.
+struct SurveyFormat {
+    wchar_t decimal;
+    wchar_t thousands;
+};
+SurveyFormat const kSurveyFormats[] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
+                                       {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
+
+// Whether a field's characters hold a comma, a point or an apostrophe: the
+// only characters the number formats a survey counts read otherwise, so
+// that a field without one reads alike in every format.
+template <class C>
+bool holdsMarks(C const* begin, C const* end)
+{
+    for (C const* p = begin; p < end; ++p) {
+        C c = *p;
+        if (c == C(',') || c == C('.') || c == C('\''))
+            return true;
+    }
+    return false;
+}
+
+// The form facts of a cell read in one format, as bits.
+enum : uint8_t {
+    kFormCut = 1,
+    kFormDottedDate = 2,
+    kFormLooseMark = 4,
+    kFormLooseSpace = 8,
+};
+
+// What the reading passed over (kFCPassed*) in the bits past kFormPassedShift.
+constexpr int kFormPassedShift = 4;
+
+uint8_t formBits(int32_t kind, FCNumberForm const& form, int32_t passed)
+{
+    uint8_t bits = static_cast<uint8_t>(passed << kFormPassedShift);
+    if (kind != kFCCellNumber)
+        return bits;
+    if (form.dottedDate)
+        bits |= kFormDottedDate;
+    else if (form.cut)
+        bits |= kFormCut;
+    if (form.looseMark)
+        bits |= kFormLooseMark;
+    if (form.looseSpace)
+        bits |= kFormLooseSpace;
+    return bits;
+}
+
+// The form bits of fields by their shape: a field's characters with every
+// run of digits written as its length (a lone 0 apart: a first group of 0
+// is no group of thousands), which is all the number rule's form of them
+// rests on where they hold no letter and no mark of a date, a time or a
+// range ('/', ':', a dash after the first character), no character outside
+// ASCII but the no-break spaces and the minus sign, and at most kMostTokens
+// such pieces. The bits of a shape are found once, by reading its first
+// field in every format; a table's numbers come in few shapes.
+class FormCache {
+public:
+    static constexpr int kMostTokens = 40;
+    static constexpr int kEntries = 1024;
+
+    // The shape of [begin, end) into key; false where it is none (the
+    // field is read in every format instead).
+    template <class C>
+    static bool shapeOf(C const* begin, C const* end, uint16_t* key, int* length)
+    {
+        int n = 0;
+        for (C const* p = begin; p < end;) {
+            uint32_t c = static_cast<uint32_t>(sizeof(C) == 1 ? static_cast<unsigned char>(*p) : *p);
+            uint16_t token;
+            int step = 1;
+            if (c >= '0' && c <= '9') {
+                C const* run = p;
+                while (p + step < end && p[step] >= C('0') && p[step] <= C('9'))
+                    ++step;
+                bool lone = step == 1 && *run == C('0');
+                token = static_cast<uint16_t>(lone ? 0x1FF : 0x100 + (step < 62 ? step : 62));
+            } else if (c < 0x80) {
+                bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                if (letter || c == '/' || c == ':' || (c == '-' && p != begin) || c < 0x20)
+                    return false;
+                token = static_cast<uint16_t>(c);
+            } else {
+                // The no-break spaces and the minus sign, as UTF-8 or as
+                // characters.
+                uint32_t wide = c;
+                if (sizeof(C) == 1) {
+                    unsigned char const* b = reinterpret_cast<unsigned char const*>(p);
+                    if (c == 0xC2 && end - p >= 2 && b[1] == 0xA0) {
+                        wide = 0xA0;
+                        step = 2;
+                    } else if (c == 0xE2 && end - p >= 3 && b[1] == 0x80 && b[2] == 0xAF) {
+                        wide = 0x202F;
+                        step = 3;
+                    } else if (c == 0xE2 && end - p >= 3 && b[1] == 0x88 && b[2] == 0x92) {
+                        wide = 0x2212;
+                        step = 3;
+                    } else {
+                        return false;
+                    }
+                }
+                if (wide == 0xA0 || wide == 0x202F)
+                    token = 0x200;
+                else if (wide == 0x2212)
+                    token = 0x201;
+                else
+                    return false;
+            }
+            if (n == kMostTokens)
+                return false;
+            key[n++] = token;
+            p += step;
+        }
+        *length = n;
+        return true;
+    }
+
+    // The bits of a shape in each format; null where it is not cached yet.
+    uint8_t const* find(uint16_t const* key, int length, uint64_t* hashOut) const
+    {
+        uint64_t hash = hashOf(key, length);
+        *hashOut = hash;
+        if (!m_entries.data)
+            return nullptr;
+        for (int i = 0; i < kEntries; ++i) {
+            Entry const& e = m_entries.data[(hash + uint64_t(i)) % kEntries];
+            if (!e.used)
+                return nullptr;
+            if (e.hash == hash && e.length == length && memcmp(e.key, key, size_t(length) * sizeof *key) == 0)
+                return e.bits;
+        }
+        return nullptr;
+    }
+
+    // Keeps a shape's bits (nothing where the cache is full or memory ran
+    // out: the shape is read anew each time).
+    void keep(uint16_t const* key, int length, uint64_t hash, uint8_t const* bits)
+    {
+        if (m_used == kEntries / 2)
+            return;
+        if (!m_entries.data) {
+            m_entries.setSize(kEntries);
+            if (m_entries.count != kEntries)
+                return;
+            for (int i = 0; i < kEntries; ++i)
+                m_entries.data[i].used = false;
+        }
+        for (int i = 0; i < kEntries; ++i) {
+            Entry& e = m_entries.data[(hash + uint64_t(i)) % kEntries];
+            if (e.used)
+                continue;
+            e.used = true;
+            e.hash = hash;
+            e.length = static_cast<uint8_t>(length);
+            memcpy(e.key, key, size_t(length) * sizeof *key);
+            memcpy(e.bits, bits, kFCSurveyMostFormats);
+            ++m_used;
+            return;
+        }
+    }
+
+private:
+    struct Entry {
+        bool used;
+        uint8_t length;
+        uint8_t bits[kFCSurveyMostFormats];
+        uint64_t hash;
+        uint16_t key[kMostTokens];
+    };
+
+    static uint64_t hashOf(uint16_t const* key, int length)
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (int i = 0; i < length; ++i)
+            hash = (hash ^ key[i]) * 1099511628211ull;
+        return hash;
+    }
+
+    ZBTArray<Entry> m_entries;
+    int m_used = 0;
+};
+
+// Adds a cell at a place to a fact, the first one at each place kept with
+// its text, read as kind and value.
+void countFormFact(FCCellFact& fact, int place, int32_t line, int32_t column, ZBStringW const& text, int32_t kind,
+                   double value)
+{
+    if (fact.count[place]++ != 0)
+        return;
+    FCFactCell& first = fact.first[place];
+    first.line = line;
+    first.column = column;
+    first.text = text;
+    first.kind = kind;
+    first.value = value;
+    first.what = 0;
+}
+
+// The readings a survey counts beside the run's own: at each of its
+// delimiters, every field read as the loader reads it in the run's format
+// (a field that holds another reading's delimiter counts as a text: the
+// reading glues fields into one, whatever number its start may read as),
+// the form of every field that holds a mark in every format. The reading
+// of a spreadsheet's CSV reads every line as the judge's edit saves it
+// with tabs (FCRawSheet::tabSavedLine), at its tabs.
+template <class C>
+class Survey {
+public:
+    // parser: the run's; delimiters, merge: the run's own; stable: the
+    // lines read stay where they are; headLines: the lines of the head.
+    Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
+           FCReadingSurvey* out)
+        : m_out(out)
+    {
+        out->headLines = headLines;
+        out->parser = parser;
+        m_parsers[0] = parser;
+        out->decimal[0] = parser.decimalSeparator;
+        out->thousands[0] = parser.thousandsSeparator;
+        int formats = 1;
+        for (SurveyFormat const& f : kSurveyFormats) {
+            if (f.decimal == parser.decimalSeparator && f.thousands == parser.thousandsSeparator)
+                continue;
+            out->decimal[formats] = f.decimal;
+            out->thousands[formats] = f.thousands;
+            m_parsers[formats] = parser;
+            m_parsers[formats].setSeparators(f.decimal, f.thousands);
+            ++formats;
+        }
+        out->formatCount = formats;
+        m_runCommas = !merge && delimiters.getLength() == 1 && delimiters.getChars()[0] == L',';
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            bool spaces = d == kFCSurveySpaces;
+            bool same = delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
+                        && merge == spaces && d != kFCSurveyQuotedCommas;
+            out->counted[d] = !same;
+            if (same || d == kFCSurveyQuotedCommas)
+                continue;
+            m_readings[d] = new Reading<C>(ZBStringW(kFCSurveyCharacters[d], 1), spaces, stable);
+            m_failed = m_failed || !m_readings[d] || m_readings[d]->delimiters.failed;
+        }
+        // The lines it reads are made anew for each line.
+        m_quoted = new Reading<wchar_t>(ZBStringW(L'\t', 1), false, false);
+        m_failed = m_failed || !m_quoted || m_quoted->delimiters.failed;
+    }
+
+    ~Survey()
+    {
+        for (Reading<C>* r : m_readings)
+            delete r;
+        delete m_quoted;
+    }
+
+    Survey(Survey const&) = delete;
+    Survey& operator=(Survey const&) = delete;
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+    bool failed() const { return m_failed; }
+
+    // A line of the run's reading begins ([begin, end)).
+    void beginLine(int32_t line, C const* begin, C const* end)
+    {
+        m_line = line;
+        // The run reads commas: a line without a double quote or a tab is
+        // the line a spreadsheet saves with tabs, its fields the run's.
+        m_shared = m_runCommas && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'));
+        if (m_shared) {
+            m_failed = m_failed || !wideLine(begin, end);
+            m_quoted->counter.beginLine(line, m_wide.getChars(), m_wide.getChars() + m_wide.getLength());
+            m_quoted->value = false;
+        }
+    }
+
+    // A field of the run's reading ([begin, end), its characters), read as
+    // kind, value, passed and form, with its decoded characters (chars,
+    // null for a plain number) and its text.
+    template <class Text>
+    bool ownCell(int32_t column, C const* begin, C const* end, int32_t kind, double value, int32_t passed,
+                 FCNumberForm const& form, wchar_t const* chars, int length, Text const& text)
+    {
+        formFacts(kFCSurveyDelimiters, column, begin, end, kind, form, passed, text);
+        if (!m_shared)
+            return true;
+        m_quoted->value |= kind != kFCCellEmpty;
+        formFacts(kFCSurveyQuotedCommas, column, begin, end, kind, form, passed, text);
+        return m_quoted->counter.cell(column, kind, value, passed, form, chars, length, text);
+    }
+
+    // The run's line ends ([begin, end), ownFields fields): every other
+    // reading reads it. textGoesOn: more of the text follows the line;
+    // own: the run's facts counter (for the head's snapshot). False when
+    // memory ran out.
+    template <class Counter>
+    bool endLine(int32_t line, C const* begin, C const* end, bool textGoesOn, int ownFields, Counter const& own)
+    {
+        if (m_failed)
+            return false;
+        m_oneDone = false;
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            Reading<C>* r = m_readings[d];
+            if (r && !readLine(d, *r, line, begin, end, textGoesOn))
+                return fail();
+        }
+        if (m_shared) {
+            // Its cells came with the run's.
+            Reading<wchar_t>& r = *m_quoted;
+            wchar_t const* wide = m_wide.getChars();
+            r.valueless.line(line, end > begin, ownFields > 1, r.value, &r.shape);
+            if (!r.counter.endLine(line, wide, wide + m_wide.getLength(), r.value, ownFields))
+                return fail();
+        } else if (!readSaved(line, begin, end, textGoesOn)) {
+            return fail();
+        }
+        m_out->lines = line + 1;
+        if (line + 1 == m_out->headLines)
+            snapshot(own);
+        return true;
+    }
+
+    // The text is read: the counts into the survey.
+    template <class Counter>
+    void finish(Counter const& own)
+    {
+        if (m_out->lines < m_out->headLines || m_out->headLines == 0)
+            snapshot(own);
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            if (m_readings[d]) {
+                m_readings[d]->counter.finish();
+                m_out->whole.base[d] = m_readings[d]->shape.facts;
+            }
+        }
+        m_quoted->counter.finish();
+        m_out->whole.base[kFCSurveyQuotedCommas] = m_quoted->shape.facts;
+    }
+
+private:
+    // One reading: its facts and what its valueless lines hold, their
+    // counters, its delimiter.
+    template <class T>
+    struct Reading {
+        FCTextShape shape;
+        FactCounter<T> counter;
+        ValuelessLines valueless;
+        Delimiters delimiters;
+        bool merge;
+        bool value = false; // the line read holds a value
+
+        Reading(ZBStringW const& set, bool merge, bool stable)
+            : counter(&shape, stable, ownDelimiters(set)), delimiters(set, sizeof(T) > 1), merge(merge)
+        {
+        }
+
+        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+    };
+
+    // A field read: its kind, value, what was passed over, its form, and
+    // whether it is a plain number (no characters decoded).
+    struct Field {
+        int32_t kind = kFCCellEmpty;
+        double value = 0;
+        int32_t passed = kFCPassedNothing;
+        FCNumberForm form;
+        bool plain = false;
+    };
+
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    // The line [begin, end) as characters into m_wide. False when memory
+    // ran out.
+    bool wideLine(C const* begin, C const* end)
+    {
+        m_wide = ZBStringW();
+        if (end <= begin)
+            return true;
+        if (sizeof(C) == 1) {
+            int length = static_cast<int>(end - begin);
+            char const* bytes = reinterpret_cast<char const*>(begin);
+            int expected = zbx_utf8_count(bytes, length);
+            m_wide.setUTF8(bytes, length);
+            return m_wide.getLength() == expected;
+        }
+        m_wide.append(reinterpret_cast<wchar_t const*>(begin), static_cast<int>(end - begin));
+        return m_wide.getLength() == end - begin;
+    }
+
+    // Reads field [begin, end) as the loader reads it, its decoded
+    // characters into m_text; own: the reading's delimiters, whose others
+    // glue fields into one (heldCharacters). False where it holds nothing
+    // (or memory ran out: m_failed).
+    template <class T>
+    bool readField(T const* begin, T const* end, bool goesOn, uint8_t own, Field& f)
+    {
+        f = Field();
+        if (end <= begin)
+            return false;
+        if (m_parsers[0].parsePlainNumber(begin, end, &f.value, &f.form)) {
+            f.kind = kFCCellNumber;
+            f.plain = true;
+            return true;
+        }
+        if (!fieldText(begin, end, goesOn, m_text))
+            return fail();
+        if (m_text.isEmpty())
+            return false;
+        wchar_t const* chars = m_text.getChars();
+        int length = m_text.getLength();
+        if (sizeof(T) == 1 && m_parsers[0].parsePlainNumber(chars, chars + length, &f.value, &f.form)) {
+            f.kind = kFCCellNumber;
+            return true;
+        }
+        if (length >= 3 && heldCharacters(chars, length, own) > 0) {
+            // Fields of another reading glued into one: a text, whatever
+            // its start reads as (no cell read in part of the number
+            // formats).
+            f.kind = kFCCellText;
+            return true;
+        }
+        m_parsers[0].parseText(chars, &f.value, &f.kind, &f.passed, &f.form);
+        return true;
+    }
+
+    // Counts a field of reading d (kFCSurveyDelimiters: the run's own) at
+    // column into its form facts: in every format where it holds a mark,
+    // else as the run's format reads it.
+    template <class T, class Text>
+    void formFacts(int d, int32_t column, T const* begin, T const* end, int32_t kind, FCNumberForm const& form,
+                   int32_t passed, Text const& text)
+    {
+        int place = (m_line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
+        if (kind != kFCCellNumber || !holdsMarks(begin, end)) {
+            uint8_t bits = formBits(kind, form, passed);
+            if (bits)
+                countBits(m_out->whole.unmarked[d], bits, place, column, text, 0);
+            return;
+        }
+        uint8_t bits[kFCSurveyMostFormats];
+        formsOf(begin, end, bits);
+        for (int f = 0; f < m_out->formatCount; ++f) {
+            if (bits[f])
+                countBits(m_out->whole.marked[d][f], bits[f], place, column, text, f);
+        }
+    }
+
+    // The form bits of a field with marks in every format.
+    template <class T>
+    void formsOf(T const* begin, T const* end, uint8_t* bits)
+    {
+        uint16_t key[FormCache::kMostTokens];
+        int length = 0;
+        uint64_t hash = 0;
+        bool shaped = FormCache::shapeOf(begin, end, key, &length);
+        if (shaped) {
+            uint8_t const* found = m_cache.find(key, length, &hash);
+            if (found) {
+                memcpy(bits, found, kFCSurveyMostFormats);
+                return;
+            }
+        }
+        memset(bits, 0, kFCSurveyMostFormats);
+        ZBStringW text;
+        if (!fieldText(begin, end, true, text))
+            return;
+        for (int f = 0; f < m_out->formatCount; ++f) {
+            double value = 0;
+            int32_t kind = kFCCellEmpty;
+            int32_t passed = kFCPassedNothing;
+            FCNumberForm form;
+            m_parsers[f].parseText(text.getChars(), &value, &kind, &passed, &form);
+            bits[f] = formBits(kind, form, passed);
+        }
+        if (shaped)
+            m_cache.keep(key, length, hash, bits);
+    }
+
+    // Counts a cell's form bits into facts at place; the first cell at a
+    // place keeps its text and what format f reads it as.
+    template <class Text>
+    void countBits(FCReadingSurvey::FormFacts& facts, uint8_t bits, int place, int32_t column, Text const& text,
+                   int f)
+    {
+        static uint8_t const kBits[kFCFormFacts] = {kFormCut, kFormDottedDate, kFormLooseMark, kFormLooseSpace,
+                                                    3 << kFormPassedShift};
+        for (int i = 0; i < kFCFormFacts; ++i) {
+            if (!(bits & kBits[i]))
+                continue;
+            FCCellFact& fact = facts.cells[i];
+            if (fact.count[place] != 0) {
+                ++fact.count[place];
+                continue;
+            }
+            ZBStringW shown = text();
+            double value = 0;
+            int32_t kind = kFCCellEmpty;
+            m_parsers[f].parseText(shown.getChars(), &value, &kind);
+            countFormFact(fact, place, m_line, column, shown, kind, value);
+            if (kFCFormFactKinds[i] == kFCFactPassed)
+                fact.first[place].what = bits >> kFormPassedShift;
+        }
+    }
+
+    // Feeds one field [begin, end) of reading d, read as f, to its counter
+    // and its form facts.
+    template <class R, class T>
+    bool feed(int d, R& r, int32_t column, T const* begin, T const* end, Field const& f)
+    {
+        r.value |= f.kind != kFCCellEmpty;
+        ZBStringW const& decoded = m_text;
+        auto text = [&]() {
+            if (f.plain) {
+                ZBStringW plain;
+                return plainText(begin, end, plain) ? plain : ZBStringW();
+            }
+            ZBStringW trimmed = decoded;
+            trimmed.trimLeft();
+            trimmed.trimRight();
+            return trimmed;
+        };
+        formFacts(d, column, begin, end, f.kind, f.form, f.passed, text);
+        return r.counter.cell(column, f.kind, f.value, f.passed, f.form, f.plain ? nullptr : decoded.getChars(),
+                              f.plain ? 0 : decoded.getLength(), text);
+    }
+
+    // The fields of [begin, end) at a reading's delimiter, each read and
+    // fed to it; their count into *fields. own: its delimiters.
+    template <class R, class T>
+    bool readFields(int d, R& r, T const* begin, T const* end, bool textGoesOn, int* fields)
+    {
+        LineFields<T> split(begin, end, r.delimiters, r.merge);
+        T const* q;
+        T const* fieldEnd;
+        Field f;
+        while (split.next(&q, &fieldEnd)) {
+            int column = (*fields)++;
+            if (!readField(q, fieldEnd, textGoesOn || fieldEnd < end, r.delimiters.own, f)) {
+                if (m_failed)
+                    return false;
+                continue;
+            }
+            if (!feed(d, r, column, q, fieldEnd, f))
+                return false;
+        }
+        return true;
+    }
+
+    // Reading d of a line: its fields, each read, then the line's facts.
+    bool readLine(int d, Reading<C>& r, int32_t line, C const* begin, C const* end, bool textGoesOn)
+    {
+        r.counter.beginLine(line, begin, end);
+        r.value = false;
+        int fields = 0;
+        if (!findChar(begin, end, C(kFCSurveyCharacters[d]))) {
+            // The line is one field: read once for every reading whose
+            // delimiter it does not hold (whose own delimiters it holds
+            // none of either).
+            if (!m_oneDone) {
+                m_oneDone = true;
+                m_oneHolds = readField(begin, end, textGoesOn, 0, m_one);
+                m_oneText = m_text;
+            }
+            if (m_failed)
+                return false;
+            fields = 1;
+            if (m_oneHolds) {
+                m_text = m_oneText;
+                if (!feed(d, r, 0, begin, end, m_one))
+                    return false;
+            }
+        } else if (!readFields(d, r, begin, end, textGoesOn, &fields)) {
+            return false;
+        }
+        r.valueless.line(line, end > begin, fields > 1, r.value, &r.shape);
+        return r.counter.endLine(line, begin, end, r.value, fields);
+    }
+
+    // The spreadsheet's reading of a line: the line as a spreadsheet saves
+    // it with tabs, read at its tabs.
+    bool readSaved(int32_t line, C const* begin, C const* end, bool textGoesOn)
+    {
+        if (!wideLine(begin, end))
+            return false;
+        ZBStringW saved;
+        if (!FCRawSheet::tabSavedLine(m_wide.getChars(), m_wide.getLength(), L',', &saved))
+            return false;
+        Reading<wchar_t>& r = *m_quoted;
+        wchar_t const* from = saved.getChars();
+        wchar_t const* to = from + saved.getLength();
+        r.counter.beginLine(line, from, to);
+        r.value = false;
+        int fields = 0;
+        if (!readFields(kFCSurveyQuotedCommas, r, from, to, textGoesOn, &fields))
+            return false;
+        r.valueless.line(line, to > from, fields > 1, r.value, &r.shape);
+        return r.counter.endLine(line, from, to, r.value, fields);
+    }
+
+    // The counts of the head's lines.
+    template <class Counter>
+    void snapshot(Counter const& own)
+    {
+        FCReadingSurvey::Part& head = m_out->head;
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            if (m_readings[d])
+                m_readings[d]->counter.snapshot(&head.base[d]);
+        }
+        m_quoted->counter.snapshot(&head.base[kFCSurveyQuotedCommas]);
+        for (int d = 0; d <= kFCSurveyDelimiters; ++d) {
+            head.unmarked[d] = m_out->whole.unmarked[d];
+            for (int f = 0; f < m_out->formatCount; ++f)
+                head.marked[d][f] = m_out->whole.marked[d][f];
+        }
+        own.snapshot(&head.own);
+    }
+
+    FCReadingSurvey* m_out;
+    bool m_failed = false;
+    bool m_runCommas = false; // the run reads commas alone
+    bool m_shared = false;    // the line read is the spreadsheet's as the run reads it
+    int32_t m_line = 0;
+    Reading<C>* m_readings[kFCSurveyDelimiters] = {};
+    Reading<wchar_t>* m_quoted = nullptr; // the spreadsheet's reading
+    FCRawSheetParser m_parsers[kFCSurveyMostFormats];
+    FormCache m_cache;
+    ZBStringW m_text;
+    ZBStringW m_wide; // the line read, as characters
+    // The line read as one field, for every reading whose delimiter it
+    // does not hold.
+    bool m_oneDone = false;
+    bool m_oneHolds = false;
+    Field m_one;
+    ZBStringW m_oneText;
 };
 
 // Reads the lines of a text one by one into a sheet (or, without one, into
@@ -865,11 +1694,13 @@ private:
 template <class C>
 class LineReader {
 public:
-    // stable: the lines read stay where they are until the text is read.
+    // stable: the lines read stay where they are until the text is read;
+    // survey: the survey of the other readings that counts beside the
+    // reader (null for none; needs shape).
     LineReader(FCRawSheet* sheet, FCRawSheetParser& parser, Delimiters const& delimiters, bool merge, bool invariant,
-               FCTextShape* shape, bool stable)
+               FCTextShape* shape, bool stable, Survey<C>* survey = nullptr)
         : m_sheet(sheet), m_parser(parser), m_delimiters(delimiters), m_merge(merge), m_invariant(invariant),
-          m_shape(shape), m_facts(shape, stable)
+          m_shape(shape), m_facts(shape, stable, delimiters.own), m_survey(shape ? survey : nullptr)
     {
     }
 
@@ -922,6 +1753,8 @@ public:
         bool facts = m_facts.on();
         if (facts)
             m_facts.beginLine(m_line, p, lineEnd);
+        if (m_survey)
+            m_survey->beginLine(m_line, p, lineEnd);
 
         LineFields<C> fields(p, lineEnd, m_delimiters, m_merge);
         FCNumberForm form;
@@ -957,6 +1790,10 @@ public:
                         return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
                     };
                     if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, 0, text))
+                        return false;
+                    if (m_survey
+                        && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
+                                              0, text))
                         return false;
                 }
                 continue;
@@ -1002,6 +1839,10 @@ public:
                 if (!m_facts.cell(j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
                                   text))
                     return false;
+                if (m_survey
+                    && !m_survey->ownCell(j, q, fieldEnd, kind, cellValue, passed, form, m_text.getChars(),
+                                          m_text.getLength(), text))
+                    return false;
             }
         }
         if (m_sheet && m_line < m_sheet->rowCount) {
@@ -1012,7 +1853,9 @@ public:
         }
         if (m_shape)
             m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
-        if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value))
+        if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value, fieldCount))
+            return false;
+        if (m_survey && !m_survey->endLine(m_line, p, lineEnd, textGoesOn, fieldCount, m_facts))
             return false;
         if (value) {
             rows = m_line + 1;
@@ -1033,6 +1876,8 @@ public:
     {
         if (m_facts.on())
             m_facts.finish();
+        if (m_survey)
+            m_survey->finish(m_facts);
     }
 
 private:
@@ -1043,6 +1888,7 @@ private:
     bool m_invariant;
     FCTextShape* m_shape;
     FactCounter<C> m_facts;
+    Survey<C>* m_survey;
     ValuelessLines m_valueless;
     ZBStringW m_text;
     int32_t m_line = 0;
@@ -1078,19 +1924,34 @@ bool loadLines(LineReader<C>& reader, C const* begin, C const* end)
 // alone loads as the empty text. What was seen of the text goes to *shape
 // when given. False when memory ran out.
 template <class C>
-bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
-               bool invariant, FCTextShape* shape)
+bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, ZBStringW const& set,
+               bool merge, bool invariant, FCTextShape* shape, bool survey)
 {
     begin += zbByteOrderMarkLength(begin, size_t(end - begin));
     if (begin == end)
         return true;
     FCTextShape seen;
-    LineReader<C> reader(&sheet, sheet.parser, delimiters, merge, invariant, shape ? &seen : nullptr, true);
-    if (!loadLines(reader, begin, end))
+    // The head first: the survey keeps the counts of its lines.
+    if (shape)
+        headText(begin, findStop(begin, end), &seen);
+    ZBRef<FCReadingSurvey> surveyed;
+    Survey<C>* counting = nullptr;
+    if (shape && survey) {
+        surveyed = new FCReadingSurvey;
+        counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed) : nullptr;
+        if (!counting || counting->failed()) {
+            delete counting;
+            return false;
+        }
+    }
+    LineReader<C> reader(&sheet, sheet.parser, delimiters, merge, invariant, shape ? &seen : nullptr, true, counting);
+    bool loaded = loadLines(reader, begin, end);
+    delete counting;
+    if (!loaded)
         return false;
     if (shape) {
         measureShape(begin, end, &seen);
-        headText(begin, findStop(begin, end), &seen);
+        seen.survey = surveyed;
         *shape = seen;
     }
     return true;
@@ -1124,6 +1985,120 @@ wchar_t const* FCRawSheet::alignedChars(void const* data, size_t count, ZBTArray
     return copy.data;
 }
 
+namespace {
+
+// The names of months and their first letters as tools write them, in
+// English, German, French, Spanish, Italian and Dutch, lower case.
+wchar_t const* const kMonthWords[] = {
+    L"jan", L"january", L"feb", L"february", L"mar", L"march", L"apr", L"april", L"may", L"jun", L"june", L"jul",
+    L"july", L"aug", L"august", L"sep", L"sept", L"september", L"oct", L"october", L"nov", L"november", L"dec",
+    L"december", L"j\u00e4n", L"j\u00e4nner", L"januar", L"februar", L"m\u00e4r", L"m\u00e4rz", L"mai", L"juni",
+    L"juli", L"okt", L"oktober", L"dez", L"dezember", L"janv", L"janvier", L"f\u00e9v", L"f\u00e9vr", L"f\u00e9vrier",
+    L"mars", L"avr", L"avril", L"juin", L"juil", L"juillet", L"ao\u00fbt", L"septembre", L"octobre", L"novembre",
+    L"d\u00e9c", L"d\u00e9cembre", L"ene", L"enero", L"febrero", L"marzo", L"abr", L"abril", L"mayo", L"junio",
+    L"julio", L"ago", L"agosto", L"septiembre", L"octubre", L"noviembre", L"dic", L"diciembre", L"gen", L"gennaio",
+    L"febbraio", L"mag", L"maggio", L"giu", L"giugno", L"lug", L"luglio", L"set", L"settembre", L"ott", L"ottobre",
+    L"dicembre", L"mrt", L"maart", L"mei", L"januari", L"februari", L"augustus"};
+
+// The letters of a word from p, in lower case, into word (at most most - 1
+// of them); the end of the word.
+wchar_t const* lowerWord(wchar_t const* p, wchar_t* word, int most)
+{
+    int n = 0;
+    while (*p && iswalpha(static_cast<wint_t>(*p))) {
+        if (n < most - 1)
+            word[n++] = static_cast<wchar_t>(towlower(static_cast<wint_t>(*p)));
+        ++p;
+    }
+    word[n] = 0;
+    return p;
+}
+
+// Whether p, past spaces and marks (a dot, a dash, a slash, an apostrophe),
+// ends, or holds a number of one to four digits and then ends.
+bool endsOrYear(wchar_t const* p)
+{
+    while (*p == L' ' || *p == L'.' || *p == L'-' || *p == L'/' || *p == L'\'' || *p == L',')
+        ++p;
+    int digits = 0;
+    while (*p >= L'0' && *p <= L'9') {
+        ++digits;
+        ++p;
+    }
+    while (*p == L' ')
+        ++p;
+    return *p == 0 && digits <= 4;
+}
+
+} // namespace
+
+bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
+{
+    if (kind == kFCCellDate)
+        return true;
+    if (kind == kFCCellNumber)
+        return value == std::floor(value) && value >= 1800 && value <= 2200;
+    if (kind != kFCCellText || !chars)
+        return false;
+    wchar_t const* p = chars;
+    while (*p == L' ' || *p == L'"')
+        ++p;
+    // A year first: "2024-03", "2023 Q1".
+    int digits = 0;
+    while (p[digits] >= L'0' && p[digits] <= L'9')
+        ++digits;
+    if (digits == 4) {
+        wchar_t const* q = p + 4;
+        if ((*q == L'-' || *q == L'/') && q[1] >= L'0' && q[1] <= L'9') {
+            int month = q[1] - L'0';
+            if (q[2] >= L'0' && q[2] <= L'9')
+                month = month * 10 + (q[2] - L'0');
+            return month >= 1 && month <= 12;
+        }
+        while (*q == L' ' || *q == L'-' || *q == L'/')
+            ++q;
+        p = q;
+    } else if (digits > 0) {
+        return false;
+    }
+    wchar_t word[16];
+    wchar_t const* after = lowerWord(p, word, 16);
+    int letters = static_cast<int>(after - p);
+    if (letters == 0)
+        return false;
+    // A quarter, a half, a fiscal year; a day, a week, a month, a period
+    // or a year by its number.
+    static wchar_t const* const kNumbered[] = {L"q",   L"h",     L"fy",     L"m",      L"mo", L"month",
+                                               L"d",   L"day",   L"w",      L"wk",     L"kw", L"cw",
+                                               L"week", L"p",    L"period", L"y",      L"yr", L"year"};
+    bool numbered = false;
+    for (wchar_t const* name : kNumbered)
+        numbered = numbered || wcscmp(word, name) == 0;
+    if (numbered) {
+        wchar_t const* q = after;
+        while (*q == L' ')
+            ++q;
+        int n = 0;
+        int number = 0;
+        while (q[n] >= L'0' && q[n] <= L'9' && n < 5) {
+            number = number * 10 + (q[n] - L'0');
+            ++n;
+        }
+        if (n == 0)
+            return false;
+        bool inRange = word[0] == L'q' ? number >= 1 && number <= 4
+                       : word[0] == L'h' ? number >= 1 && number <= 2
+                       : word[0] == L'f' ? n == 2 || n == 4
+                                         : number >= 0 && n <= 4;
+        return inRange && endsOrYear(q + n);
+    }
+    for (wchar_t const* month : kMonthWords) {
+        if (wcscmp(word, month) == 0)
+            return endsOrYear(after);
+    }
+    return false;
+}
+
 bool FCRawSheet::isNoteText(wchar_t const* text)
 {
     bool letters = false;
@@ -1133,6 +2108,106 @@ bool FCRawSheet::isNoteText(wchar_t const* text)
         marks |= *p == L' ' || *p == L'(' || *p == L':';
     }
     return letters && marks;
+}
+
+wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters] = {L',', L',', L'\t', L';', L'|', L' '};
+
+int32_t const kFCFormFactKinds[kFCFormFacts] = {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark, kFCFactLooseSpace,
+                                                kFCFactPassed};
+
+int32_t FCReadingSurvey::formatOf(wchar_t decimalSeparator, wchar_t thousandsSeparator) const
+{
+    for (int f = 0; f < formatCount; ++f) {
+        if (decimal[f] == decimalSeparator && thousands[f] == thousandsSeparator)
+            return f;
+    }
+    return -1;
+}
+
+void FCReadingSurvey::facts(int32_t delimiter, int32_t format, bool headPart, FCReadFacts const& own,
+                            FCReadFacts* out) const
+{
+    Part const& part = headPart ? head : whole;
+    *out = delimiter < 0 ? own : part.base[delimiter];
+    if (delimiter < 0 && format == 0)
+        return;
+    int d = delimiter < 0 ? kFCSurveyDelimiters : delimiter;
+    if (format != 0) {
+        // The first cells as this format reads them.
+        FCRawSheetParser reads;
+        reads = parser;
+        reads.setSeparators(decimal[format], thousands[format]);
+        for (int k = 0; k < kFCFactKinds; ++k) {
+            for (int place = 0; place < kFCPlaces; ++place) {
+                FCFactCell& first = out->cells[k].first[place];
+                if (out->cells[k].count[place] > 0 && first.kind == kFCCellNumber)
+                    reads.parseText(first.text.getChars(), &first.value, &first.kind);
+            }
+        }
+    }
+    FormFacts const& unmarked = part.unmarked[d];
+    FormFacts const& marked = part.marked[d][format];
+    // The facts of the form: those of the cells without a mark, which read
+    // alike in every format, and those of the others in this format.
+    for (int i = 0; i < kFCFormFacts; ++i) {
+        FCCellFact& fact = out->cells[kFCFormFactKinds[i]];
+        FCCellFact const& a = unmarked.cells[i];
+        FCCellFact const& b = marked.cells[i];
+        for (int place = 0; place < kFCPlaces; ++place) {
+            fact.count[place] = a.count[place] + b.count[place];
+            FCFactCell const* first = nullptr;
+            if (a.count[place] > 0)
+                first = &a.first[place];
+            if (b.count[place] > 0
+                && (!first || b.first[place].line < first->line
+                    || (b.first[place].line == first->line && b.first[place].column < first->column)))
+                first = &b.first[place];
+            fact.first[place] = first ? *first : FCFactCell();
+        }
+    }
+}
+
+int32_t FCReadFacts::tableWidth() const
+{
+    int32_t width = 0;
+    int64_t most = 0;
+    for (int i = 0; i < widthCount; ++i) {
+        FCLineWidth const& w = widths[i];
+        if (w.lines > most || (w.lines == most && w.width > width)) {
+            width = w.width;
+            most = w.lines;
+        }
+    }
+    return most > 0 ? width : firstFull >= 0 ? firstFullWidth : 0;
+}
+
+int32_t FCReadFacts::widestLine() const
+{
+    int32_t widest = firstFull >= 0 ? firstFullWidth : rows > 0 ? 1 : 0;
+    for (int i = 0; i < widthCount; ++i)
+        widest = widths[i].width > widest ? widths[i].width : widest;
+    return widest;
+}
+
+int64_t FCReadFacts::wideLines(int32_t* first, int32_t* width, ZBStringW* text) const
+{
+    int32_t table = tableWidth();
+    int64_t lines = 0;
+    FCLineWidth const* shown = nullptr;
+    for (int i = 0; i < widthCount; ++i) {
+        FCLineWidth const& w = widths[i];
+        if (w.width <= table)
+            continue;
+        lines += w.lines;
+        if (!shown || w.first < shown->first)
+            shown = &w;
+    }
+    if (shown) {
+        *first = shown->first;
+        *width = shown->width;
+        *text = shown->text;
+    }
+    return lines;
 }
 
 int64_t FCCellFact::cells(bool titleRow, bool titleColumn) const
@@ -1158,22 +2233,36 @@ struct FCLineScan::Reader {
     FCRawSheetParser parser;
     Delimiters delimiters;
     FCTextShape shape;
+    ZBRef<FCReadingSurvey> surveyed;
+    Survey<wchar_t>* counting = nullptr;
     LineReader<wchar_t> reader;
 
-    Reader(FCRawSheetParser const& settings, ZBStringW const& set, bool merge)
-        : delimiters(set, true), reader(nullptr, parser, delimiters, merge, false, &shape, false)
+    // surveyHead: the head's lines where the scan surveys the other
+    // readings; -1 for none.
+    Reader(FCRawSheetParser const& settings, ZBStringW const& set, bool merge, int32_t surveyHead)
+        : delimiters(set, true),
+          surveyed(surveyHead >= 0 ? new FCReadingSurvey : nullptr),
+          counting(surveyed ? new Survey<wchar_t>(settings, set, merge, false, surveyHead, surveyed) : nullptr),
+          reader(nullptr, parser, delimiters, merge, false, &shape, false, counting)
     {
         parser = settings;
+    }
+    ~Reader() { delete counting; }
+
+    // Whether the survey asked for could not be made.
+    bool failed(int32_t surveyHead) const
+    {
+        return delimiters.failed || (surveyHead >= 0 && (!counting || counting->failed()));
     }
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 };
 
-FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge)
-    : m_reader(new Reader(parser, delimiters, merge))
+FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead)
+    : m_reader(new Reader(parser, delimiters, merge, surveyHead))
 {
-    m_failed = !m_reader || m_reader->delimiters.failed;
+    m_failed = !m_reader || m_reader->failed(surveyHead);
 }
 
 FCLineScan::~FCLineScan()
@@ -1198,6 +2287,7 @@ bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
     if (m_failed)
         return false;
     m_reader->reader.finish();
+    m_reader->shape.survey = m_reader->surveyed;
     *shape = m_reader->shape;
     *rows = m_reader->reader.rows;
     *columns = m_reader->reader.columns;
@@ -1208,7 +2298,7 @@ bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
 }
 
 bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
-                          bool invariant, bool detectTitles, FCTextShape* shape)
+                          bool invariant, bool detectTitles, FCTextShape* shape, bool survey)
 {
     clear();
     FCTextShape seen;
@@ -1224,12 +2314,16 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
         } else {
             ZBTArray<wchar_t> aligned;
             wchar_t const* chars = alignedChars(text, n, aligned);
-            loaded = chars && loadWhole(*this, chars, chars + n, set, merge, invariant, shape ? &seen : nullptr);
+            loaded = chars
+                     && loadWhole(*this, chars, chars + n, set, delimiters, merge, invariant, shape ? &seen : nullptr,
+                                  survey);
         }
     } else if (text && !wide && size > 0) {
         Delimiters set(delimiters, false);
         char const* chars = static_cast<char const*>(text);
-        loaded = !set.failed && loadWhole(*this, chars, chars + size, set, merge, invariant, shape ? &seen : nullptr);
+        loaded = !set.failed
+                 && loadWhole(*this, chars, chars + size, set, delimiters, merge, invariant, shape ? &seen : nullptr,
+                              survey);
     }
     if (shape) {
         *shape = loaded ? seen : FCTextShape();

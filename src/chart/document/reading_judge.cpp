@@ -21,11 +21,6 @@ namespace {
 
 typedef FCRawSheet::Cell Cell;
 
-bool isDigit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
-}
-
 // A load of the head with one set of delimiters and one number format.
 struct Load {
     ZBStringW delimiters;
@@ -38,32 +33,6 @@ bool sameDelimiters(Load const& a, FCReading const& b)
 {
     return a.merge == b.merge && a.delimiters.getLength() == b.delimiters.getLength()
            && (a.delimiters.isEmpty() || wcscmp(a.delimiters.getChars(), b.delimiters.getChars()) == 0);
-}
-
-// Whether the text holds c (a run of it) between two characters other than
-// c and white space (a field separator; bars, which text tables set between
-// spaces, between any two), or, for a digit mark, between two digits.
-bool holdsBetween(ZBStringW const& text, wchar_t c, bool digits)
-{
-    wchar_t const* p = text.getChars();
-    int n = text.getLength();
-    for (int i = 1; i + 1 < n; ++i) {
-        if (p[i] != c)
-            continue;
-        if (digits) {
-            if (isDigit(p[i - 1]) && isDigit(p[i + 1]))
-                return true;
-            continue;
-        }
-        int end = i;
-        while (end < n && p[end] == c)
-            ++end;
-        bool spaced = c == L'|';
-        if (end < n && (spaced || (!iswspace(static_cast<wint_t>(p[i - 1])) && !iswspace(static_cast<wint_t>(p[end])))))
-            return true;
-        i = end - 1;
-    }
-    return false;
 }
 
 // The number formats the judge tries where digits are marked: decimal and
@@ -106,7 +75,6 @@ struct Scan {
     FCTextShape shape;
     int32_t rows = 0;
     int32_t columns = 0;
-    int32_t notesGiven = -1; // the first line of the notes below the table, in the text as given (from 0)
     int32_t rowEndKind = 0;  // the kinds of the cells title recognition reads (FCLineScan)
     int32_t lastRowStartKind = 0;
 };
@@ -133,8 +101,8 @@ struct Reading {
 
 bool better(FCReadingScore const& a, FCReadingScore const& b)
 {
-    if (a.primary != b.primary)
-        return a.primary < b.primary;
+    if (!a.sameFaults(b))
+        return a.fewerFaults(b);
     if (a.edits != b.edits)
         return a.edits < b.edits;
     if (a.changes != b.changes)
@@ -172,27 +140,40 @@ struct Ranking {
 };
 
 // What the judge reads: the head, the run's options, the chart kind, and
-// the table beyond the head.
+// the whole text's readings.
 struct Context {
-    FCRawSheet const* sheet; // the run's loaded sheet (its parser's date settings)
-    FCTextShape const* shape; // its head, and the facts of the whole text as the run reads it
-    FCDataText text;          // the whole text
+    FCRawSheet const* sheet;  // the run's loaded sheet (its parser's date settings)
+    // Its head, the facts of the whole text as the run reads it, and the
+    // survey of every other reading of it.
+    FCTextShape const* shape;
+    FCDataText text; // the whole text
     FCReading run;
     FCChartTakes takes;
-    int extraRows;    // rows of the table below the head (as the run reads it)
-    int extraColumns; // columns beyond a corner (as the run's delimiters read it)
-    bool whole;       // the head holds the whole text
-    FCReadFacts const* runHead; // the facts of the run's reading of the head alone
-    Scans* scans;             // the whole scans made so far
+    bool whole;   // the head holds the whole text
+    Scans* scans; // the whole scans made so far
 };
 
+// Whether a head's line of cells was cut (FCTextShape::headCut): the cells
+// of its rows of two cells or more that every one of them holds whole (a
+// row of one cell is a line too short to be cut: a title).
+int cornerColumns(FCRawSheet const& head)
+{
+    int whole = head.columnCount;
+    for (int r = 0; r < head.rowCount; ++r) {
+        int cells = head.storedCells(r);
+        if (cells >= 2 && cells - 1 < whole)
+            whole = cells - 1;
+    }
+    return whole;
+}
+
 // Loads a text of the head with one set of options, what the loader saw of
-// it into *seen when given. A head that is the
-// table's corner (its lines cut) keeps the columns every line reaches
-// whole: the last field a line keeps may be cut, and a line that keeps
-// fewer is a line cut shorter, not a shorter line. False when memory ran
-// out, or when the corner keeps fewer than two columns, of which no
-// reading says anything (a reading of one column stays one).
+// it into *seen when given. A head that is the table's corner (its lines
+// cut) keeps the columns every line reaches whole: the last field a line
+// keeps may be cut, and a line that keeps fewer is a line cut shorter, not
+// a shorter line. False when memory ran out, or when the corner keeps
+// fewer than two columns, of which no reading says anything (a reading of
+// one column stays one).
 bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, Load const& load,
               FCTextShape* seen = nullptr)
 {
@@ -204,14 +185,9 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
         return false;
     if (!context.shape->headCut)
         return true;
-    int whole = head.columnCount;
-    if (whole < 2)
+    if (head.columnCount < 2)
         return true;
-    for (int r = 0; r < head.rowCount; ++r) {
-        int cells = head.storedCells(r);
-        if (cells > 0 && cells - 1 < whole)
-            whole = cells - 1;
-    }
+    int whole = cornerColumns(head);
     if (whole < 2)
         return false;
     if (whole < head.columnCount)
@@ -219,14 +195,6 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
     return true;
 }
 
-// The title flags a head sheet takes as the run reads it: given, or
-// recognised from its own cells.
-void readFlags(FCRawSheet& head, FCReading const& run, bool* row, bool* column)
-{
-    head.detectTitles(false);
-    *row = run.titlesInFirstRow >= 0 ? run.titlesInFirstRow != 0 : head.titlesInFirstRow;
-    *column = run.titlesInFirstColumn >= 0 ? run.titlesInFirstColumn != 0 : head.titlesInFirstColumn;
-}
 
 // The values a view reads.
 Values valuesOf(FCRawSheet const& sheet, bool titleRow, bool titleColumn)
@@ -245,108 +213,15 @@ Values valuesOf(FCRawSheet const& sheet, bool titleRow, bool titleColumn)
     return values;
 }
 
-bool isFormFact(int fact)
-{
-    return fact == kFCFactCut || fact == kFCFactDottedDate || fact == kFCFactLooseMark || fact == kFCFactLooseSpace
-           || fact == kFCFactThree || fact == kFCFactDecimals;
-}
-
 // Adds n cells at place to a fact, witness the first where the fact has
 // none there yet.
-void carry(FCCellFact& fact, int place, int64_t n, FCFactCell const& witness, double value, int32_t kind,
-           int32_t what)
+void carry(FCCellFact& fact, int place, int64_t n, FCFactCell const& witness)
 {
     if (n <= 0)
         return;
-    if (fact.count[place] == 0) {
+    if (fact.count[place] == 0)
         fact.first[place] = witness;
-        fact.first[place].value = value;
-        fact.first[place].kind = kind;
-        fact.first[place].what = what;
-    }
     fact.count[place] += n;
-}
-
-// The facts of a reading of the head (its load and edits; head: what that
-// load of the head saw) as the whole table gives them. The run's own
-// reading has the whole text's. A reading of the run's delimiters has the
-// head's with the cells beyond the head carried over, each fact of a
-// number's form judged again by its first cell where the separators
-// differ (the cells of one form read alike); the lines' magnitudes are the
-// whole text's. Any other reading has the head's.
-FCReadFacts readingFacts(Context const& context, Load const& load, FCEditList const& edits, FCReadFacts const& head)
-{
-    FCReading const& run = context.run;
-    bool sameFormat = load.decimal == run.decimalSeparator && load.thousands == run.thousandsSeparator;
-    if (context.whole || !sameDelimiters(load, run))
-        return head;
-    FCReadFacts const& whole = context.shape->facts;
-    if (sameFormat && edits.count == 0)
-        return whole;
-    FCReadFacts facts = head;
-    FCReadFacts const& seen = *context.runHead;
-    FCRawSheetParser parser;
-    parser = context.sheet->parser;
-    parser.setSeparators(load.decimal, load.thousands);
-    for (int k = 0; k < kFCFactKinds; ++k) {
-        for (int place = 0; place < kFCPlaces; ++place) {
-            int64_t beyond = whole.cells[k].count[place] - seen.cells[k].count[place];
-            if (beyond <= 0)
-                continue;
-            FCFactCell const& witness = whole.cells[k].first[place];
-            if (sameFormat || !isFormFact(k)) {
-                carry(facts.cells[k], place, beyond, witness, witness.value, witness.kind, witness.what);
-                continue;
-            }
-            double value = 0;
-            int32_t kind = kFCCellEmpty;
-            FCNumberForm form;
-            parser.parseText(witness.text.getChars(), &value, &kind, nullptr, &form);
-            if (kind != kFCCellNumber)
-                continue;
-            if (form.dottedDate)
-                carry(facts.cells[kFCFactDottedDate], place, beyond, witness, value, kind, 0);
-            else if (form.cut)
-                carry(facts.cells[kFCFactCut], place, beyond, witness, value, kind, 0);
-            if (form.looseMark)
-                carry(facts.cells[kFCFactLooseMark], place, beyond, witness, value, kind, 0);
-            if (form.looseSpace)
-                carry(facts.cells[kFCFactLooseSpace], place, beyond, witness, value, kind, 0);
-            if (form.marks == kFCMarksThree)
-                carry(facts.cells[kFCFactThree], place, beyond, witness, value, kind, form.mark);
-            else if (form.marks == kFCMarksOther)
-                carry(facts.cells[kFCFactDecimals], place, beyond, witness, value, kind, 0);
-        }
-    }
-    facts.marksForThousands = whole.marksForThousands;
-    facts.marksForDecimals = whole.marksForDecimals;
-    return facts;
-}
-
-// The lines beyond the head that are no rows of the table, as the whole
-// text shows them: rules and the first line repeated (in a reading of any
-// delimiters), notes below the table (in one of the run's).
-struct Beyond {
-    int64_t rules = 0;
-    int64_t repeats = 0;
-    int32_t notesFrom = -1; // the first line of the notes (from 0); -1 for none
-    int64_t notes = 0;
-};
-
-Beyond beyondHead(Context const& context, Load const& load)
-{
-    Beyond beyond;
-    if (context.whole)
-        return beyond;
-    FCReadFacts const& whole = context.shape->facts;
-    FCReadFacts const& seen = *context.runHead;
-    beyond.rules = whole.ruleLines - seen.ruleLines;
-    beyond.repeats = whole.repeatLines - seen.repeatLines;
-    if (sameDelimiters(load, context.run) && whole.notes > 0 && whole.notesFrom >= context.shape->headLines) {
-        beyond.notesFrom = whole.notesFrom;
-        beyond.notes = whole.notes;
-    }
-    return beyond;
 }
 
 // Whether edits hold an edit of kind (and, for lines removed, of reason).
@@ -359,12 +234,128 @@ bool holdsEdit(FCEditList const& edits, int kind, int reason = 0)
     return false;
 }
 
+// The facts of a load's reading of the whole text and of the head's lines
+// alone, as the survey counted them; known false where it counted no such
+// reading (the head's facts are all there is of it). own: the run's
+// reading (its delimiters and format).
+struct Surveyed {
+    bool known = false;
+    bool own = false;
+    FCReadFacts whole;
+    FCReadFacts head;
+};
+
+Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList const& edits)
+{
+    Surveyed found;
+    FCReadingSurvey const* survey = context.shape->survey;
+    if (!survey)
+        return found;
+    int format = survey->formatOf(load.decimal, load.thousands);
+    if (format < 0)
+        return found;
+    int delimiter = -2;
+    bool single = load.delimiters.getLength() == 1;
+    wchar_t c = single ? load.delimiters.getChars()[0] : 0;
+    if (holdsEdit(edits, kFCEditTabSave)) {
+        // The text saved with tabs as a spreadsheet saves its CSV.
+        for (int i = 0; i < edits.count; ++i) {
+            FCTextEdit const& edit = edits.edits[i];
+            if (edit.kind == kFCEditTabSave && c == L'\t' && !load.merge
+                && (edit.text.isEmpty() || (edit.text.getLength() == 1 && edit.text.getChars()[0] == L',')))
+                delimiter = kFCSurveyQuotedCommas;
+        }
+    } else if (sameDelimiters(load, context.run)) {
+        delimiter = -1;
+    } else if (single) {
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            if (d != kFCSurveyQuotedCommas && survey->counted[d] && c == kFCSurveyCharacters[d]
+                && load.merge == (d == kFCSurveySpaces))
+                delimiter = d;
+        }
+    }
+    if (delimiter == -2)
+        return found;
+    found.known = true;
+    found.own = delimiter == -1 && format == 0;
+    survey->facts(delimiter, format, false, context.shape->facts, &found.whole);
+    survey->facts(delimiter, format, true, survey->head.own, &found.head);
+    return found;
+}
+
+// The facts of a reading of the head (its load and edits; head: what that
+// load of the head saw) as the whole text gives them: the run's own
+// reading has the whole text's; every other the head's, edited, with
+// those of the lines beyond the head as the survey counted them in its
+// delimiters and format. A head that is the table's corner takes the whole
+// text's.
+FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEditList const& edits,
+                         FCReadFacts const& head)
+{
+    if (context.whole || !surveyed.known)
+        return head;
+    FCReadFacts const& whole = surveyed.whole;
+    if (context.shape->headCut || (surveyed.own && edits.count == 0))
+        return whole;
+    FCReadFacts const& part = surveyed.head;
+    FCReadFacts facts = head;
+    for (int k = 0; k < kFCFactKinds; ++k) {
+        for (int place = 0; place < kFCPlaces; ++place)
+            carry(facts.cells[k], place, whole.cells[k].count[place] - part.cells[k].count[place],
+                  whole.cells[k].first[place]);
+    }
+    facts.heldCharacters += whole.heldCharacters - part.heldCharacters;
+    facts.apostropheNumbers += whole.apostropheNumbers - part.apostropheNumbers;
+    // The lines' magnitudes and widths are the whole text's: an edit
+    // changes neither what its series hold nor which of its lines are
+    // wider than the others.
+    facts.columnPeriods += whole.columnPeriods - part.columnPeriods;
+    facts.columnOthers += whole.columnOthers - part.columnOthers;
+    facts.rowsForThousands = whole.rowsForThousands;
+    facts.rowsForDecimals = whole.rowsForDecimals;
+    facts.columnsForThousands = whole.columnsForThousands;
+    facts.columnsForDecimals = whole.columnsForDecimals;
+    for (int i = 0; i < kFCWidthsKept; ++i)
+        facts.widths[i] = whole.widths[i];
+    facts.widthCount = whole.widthCount;
+    facts.otherWidths = whole.otherWidths;
+    if (whole.firstFull >= 0 && whole.firstFull < context.shape->headLines)
+        facts.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : whole.firstFullWidth;
+    return facts;
+}
+
+// The lines beyond the head that are no rows of the table, as the whole
+// text shows them in a load's reading: rules, the first line repeated,
+// notes below the table.
+struct Beyond {
+    int64_t rules = 0;
+    int64_t repeats = 0;
+    int32_t notesFrom = -1; // the first line of the notes (from 0); -1 for none
+    int64_t notes = 0;
+};
+
+Beyond beyondHead(Context const& context, Surveyed const& surveyed)
+{
+    Beyond beyond;
+    if (context.whole || !surveyed.known)
+        return beyond;
+    FCReadFacts const& whole = surveyed.whole;
+    FCReadFacts const& part = surveyed.head;
+    beyond.rules = whole.ruleLines - part.ruleLines;
+    beyond.repeats = whole.repeatLines - part.repeatLines;
+    if (whole.notes > 0 && whole.notesFrom >= context.shape->headLines) {
+        beyond.notesFrom = whole.notesFrom;
+        beyond.notes = whole.notes;
+    }
+    return beyond;
+}
+
 // The lines' edits of a reading with those the lines beyond the head call
 // for: every line of rules, every repeated first line (in place of the
 // head's own of them, by number), the notes below the table.
-FCEditList withBeyondEdits(Context const& context, Load const& load, FCEditList const& edits)
+FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCEditList const& edits)
 {
-    Beyond beyond = beyondHead(context, load);
+    Beyond beyond = beyondHead(context, surveyed);
     FCEditList out;
     for (int i = 0; i < edits.count; ++i) {
         FCTextEdit const& edit = edits.edits[i];
@@ -374,7 +365,7 @@ FCEditList withBeyondEdits(Context const& context, Load const& load, FCEditList 
         if (!numbered)
             out.add(edit);
     }
-    FCReadFacts const& whole = context.shape->facts;
+    FCReadFacts const& whole = surveyed.whole;
     if (beyond.rules > 0) {
         FCTextEdit edit;
         edit.kind = kFCEditDropRules;
@@ -395,17 +386,19 @@ FCEditList withBeyondEdits(Context const& context, Load const& load, FCEditList 
         edit.count = -1;
         edit.reason = kFCStrayNote;
         edit.text = whole.noteText;
+        edit.text.trimLeft();
+        edit.text.trimRight();
         out.add(edit);
     }
     return out;
 }
 
 // The faults of the lines beyond the head that a reading's edits leave.
-void scoreBeyond(Context const& context, Load const& load, FCEditList const& edits, int width,
+void scoreBeyond(Context const& context, Surveyed const& surveyed, FCEditList const& edits, int width,
                  FCReadingScore& score)
 {
-    Beyond beyond = beyondHead(context, load);
-    FCReadFacts const& whole = context.shape->facts;
+    Beyond beyond = beyondHead(context, surveyed);
+    FCReadFacts const& whole = surveyed.whole;
     int64_t line = kFCJudgeCell * (width > 1 ? width : 1);
     if (beyond.rules > 0 && !holdsEdit(edits, kFCEditDropRules)) {
         FCScoredFault& f = score.add(kFCFaultStrayLines, line * beyond.rules);
@@ -435,6 +428,57 @@ void scoreBeyond(Context const& context, Load const& load, FCEditList const& edi
     }
 }
 
+// Whether edits remove every line from one on (notes below the table).
+bool dropsToEnd(FCEditList const& edits)
+{
+    for (int i = 0; i < edits.count; ++i) {
+        if (edits.edits[i].kind == kFCEditDropLines && edits.edits[i].count < 0)
+            return true;
+    }
+    return false;
+}
+
+// The title flags a reading of the head takes as the run reads it: given,
+// or recognised as a run recognises them from the whole table it reads
+// (its corner, the end of its first row, the start of its last row: the
+// last line of the table where the edits remove what follows it).
+void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveyed, FCEditList const& edits, bool* row,
+               bool* column)
+{
+    head.detectTitles(false);
+    bool recognisedRow = head.titlesInFirstRow;
+    bool recognisedColumn = head.titlesInFirstColumn;
+    if (surveyed.known && !context.whole && head.rowCount > 0 && head.columnCount > 0) {
+        FCReadFacts const& whole = surveyed.whole;
+        int32_t rowEnd;
+        if (context.shape->headCut)
+            rowEnd = whole.firstLineFields == whole.fields ? whole.firstLineEndKind : kFCCellEmpty;
+        else
+            rowEnd = whole.fields > head.columnCount ? kFCCellEmpty : head.cellAt(0, head.columnCount - 1)->kind;
+        int32_t lastStart = dropsToEnd(edits) ? whole.lastFullStartKind : whole.lastRowStartKind;
+        FCRawSheet::recognisedTitles(head.cellAt(0, 0)->kind, rowEnd, lastStart, &recognisedRow, &recognisedColumn);
+    }
+    FCReading const& run = context.run;
+    *row = run.titlesInFirstRow >= 0 ? run.titlesInFirstRow != 0 : recognisedRow;
+    *column = run.titlesInFirstColumn >= 0 ? run.titlesInFirstColumn != 0 : recognisedColumn;
+}
+
+// The rows and columns of the whole table a reading of the head reads:
+// the head's, and the rows beyond it (a corner: the columns beyond it too)
+// as the survey counted them.
+void wholeSize(Context const& context, Surveyed const& surveyed, FCRawSheet const& head, int* rows, int* columns)
+{
+    *rows = head.rowCount;
+    *columns = head.columnCount;
+    if (context.whole || !surveyed.known)
+        return;
+    int32_t beyond = surveyed.whole.rows - surveyed.head.rows;
+    if (beyond > 0)
+        *rows += beyond;
+    if (context.shape->headCut && surveyed.whole.widestLine() > *columns)
+        *columns = surveyed.whole.widestLine();
+}
+
 // How a load of the head reads it.
 FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const& facts)
 {
@@ -443,6 +487,9 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     form.whole = context.whole;
     form.splitQuotes = facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
     form.spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
+    bool hasX = false, hasSize = false;
+    fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
+    form.pairs = hasX;
     return form;
 }
 
@@ -454,19 +501,20 @@ void scoreSheet(FCRawSheet const& head, FCTextShape const& seen, Context const& 
                 FCEditList const& edits, int baseChanges, bool readRow, bool readColumn, Ranking& ranking,
                 Reading* own)
 {
-    int rows = head.rowCount + context.extraRows;
-    int columns = head.columnCount + (sameDelimiters(load, context.run) ? context.extraColumns : 0);
-    FCReadFacts const facts = readingFacts(context, load, edits, seen.facts);
+    Surveyed const surveyed = surveyedFacts(context, load, edits);
+    int rows, columns;
+    wholeSize(context, surveyed, head, &rows, &columns);
+    FCReadFacts const facts = readingFacts(context, surveyed, edits, seen.facts);
     FCReadingScore shared = fcJudgeScoreHead(head, headForm(context, load, facts));
-    scoreBeyond(context, load, edits, head.columnCount, shared);
+    scoreBeyond(context, surveyed, edits, head.columnCount, shared);
     FCReading const& run = context.run;
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
-            FCReadingView view = {&head,   inRows, titleRow, titleColumn, rows, columns, run.titlesInFirstRow,
-                                  run.titlesInFirstColumn, &facts};
+            FCReadingView view = {&head, inRows, titleRow, titleColumn, rows, columns, run.titlesInFirstRow,
+                                  run.titlesInFirstColumn, run.seriesInRows, &facts};
             FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
             score.edits = edits.count;
             score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
@@ -519,7 +567,7 @@ bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load
     if (!loadHead(head, context, readingText(context, load, edits), load, seen))
         return false;
     bool readRow, readColumn;
-    readFlags(head, context.run, &readRow, &readColumn);
+    readFlags(head, context, surveyedFacts(context, load, edits), edits, &readRow, &readColumn);
     if (own) {
         // The run's own reading takes the flags the run's sheet took.
         readRow = context.sheet->titlesInFirstRow;
@@ -547,7 +595,7 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
     bool spaces = load.merge && delimiter == L' ';
     FCEditList lines;
     fcJudgeLineEdits(head, delimiter, context.whole, lines);
-    lines = withBeyondEdits(context, load, lines);
+    lines = withBeyondEdits(context, surveyedFacts(context, load, edits), lines);
     if (lines.count > 0) {
         if (!joinEdits(edits, lines) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
             return splitQuotes;
@@ -586,20 +634,22 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
 // names them.
 int const kStayingOrder[] = {
     kFCFaultLineAbove,   kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,  kFCFaultStartDelimiter,  kFCFaultEndDelimiter, kFCFaultEmptyColumn, kFCFaultIndexColumn,
-    kFCFaultEmptyLines,  kFCFaultSplitQuotes,     kFCFaultDottedDates, kFCFaultCutNumbers,   kFCFaultLooseMarks,
-    kFCFaultGluedNumbers, kFCFaultTitlesOnly,     kFCFaultWordValues,  kFCFaultStockOrder,   kFCFaultLoneLines,
-    kFCFaultStockSeries, kFCFaultOneValue,        kFCFaultOneCategory, kFCFaultNegativeSlices,
+    kFCFaultLongHeader,  kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter, kFCFaultEmptyColumn,
+    kFCFaultIndexColumn, kFCFaultEmptyLines,      kFCFaultSplitQuotes,  kFCFaultDottedDates, kFCFaultCutNumbers,
+    kFCFaultLooseMarks,  kFCFaultGluedNumbers,    kFCFaultTitlesOnly,   kFCFaultWordValues,  kFCFaultStockOrder,
+    kFCFaultLoneLines,   kFCFaultStockSeries,     kFCFaultOneValue,     kFCFaultOneCategory, kFCFaultNegativeSlices,
 };
 
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
     kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,      kFCFaultStartDelimiter,  kFCFaultEndDelimiter, kFCFaultEmptyColumn, kFCFaultIndexColumn,
+    kFCFaultLongHeader,      kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter,
+    kFCFaultEmptyColumn,     kFCFaultIndexColumn,
     kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,  kFCFaultLooseMarks,   kFCFaultGroupsAsDecimals,
     kFCFaultDecimalsAsGroups, kFCFaultDottedDates,    kFCFaultGluedNumbers, kFCFaultTitlesOnly,  kFCFaultWordValues,
     kFCFaultTitleRow,        kFCFaultTitleColumn,     kFCFaultValueRow,    kFCFaultValueColumn,  kFCFaultDateSeries,
-    kFCFaultStockOrder,      kFCFaultLoneLines,       kFCFaultStockSeries, kFCFaultOneValue,     kFCFaultOneCategory,
+    kFCFaultStockOrder,      kFCFaultLoneLines,       kFCFaultRecordsAcross, kFCFaultStockSeries, kFCFaultOneValue,
+    kFCFaultOneCategory,
     kFCFaultNegativeSlices,  kFCFaultWordCells,
 };
 
@@ -759,11 +809,25 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
     return true;
 }
 
+// The lines of a text (a line feed ends each; a last line without one
+// counts).
+int32_t linesOf(ZBStringW const& text)
+{
+    int32_t lines = 0;
+    wchar_t const* p = text.getChars();
+    int n = text.getLength();
+    for (int i = 0; i < n; ++i)
+        lines += p[i] == L'\n';
+    return lines + (n > 0 && p[n - 1] != L'\n' ? 1 : 0);
+}
+
 // The whole text edited as edits say and read with the delimiters, merge
-// and separators given, line by line through the loader: the scan made
-// once for each text and options (null where memory ran out, or where the
+// and separators given, line by line through the loader, every other
+// reading of it surveyed (the head's lines: headLines): the scan made once
+// for each text and options (null where memory ran out, or where the
 // judgement has made its scans).
-Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count, FCReading const& reading)
+Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count, FCReading const& reading,
+                      int32_t headLines)
 {
     Scans& scans = *context.scans;
     for (int i = 0; i < scans.count; ++i) {
@@ -785,7 +849,7 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     FCRawSheetParser parser;
     parser = context.sheet->parser;
     parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
-    FCLineScan lines(parser, reading.delimiters, reading.merge);
+    FCLineScan lines(parser, reading.delimiters, reading.merge, headLines);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
     FCDataText const& text = context.text;
     bool read;
@@ -802,7 +866,6 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
                          lines);
     }
     scan.read = read && lines.finish(&scan.shape, &scan.rows, &scan.columns);
-    scan.notesGiven = scan.shape.facts.notesFrom >= 0 ? lines.notesGiven() : -1;
     scan.rowEndKind = lines.rowEndKind();
     scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;
@@ -812,10 +875,11 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
 // its options as the command line reads them (the title flags it names
 // given, the run's given ones kept, the others recognised), judged again
 // without a check of its own: its head as the head is judged, the whole
-// text read once more for its facts. The judgement on it; *rows and
-// *columns, the table it reads (the rows to its last line of a value).
+// text read once more for its facts and its other readings. The judgement
+// on it; *rows and *columns, the table it reads (the rows to its last line
+// of a value).
 FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, int32_t* rows = nullptr,
-                         int32_t* columns = nullptr, Scan const** whole = nullptr)
+                         int32_t* columns = nullptr)
 {
     FCReading const& run = context.run;
     FCReading next = advice.options;
@@ -834,15 +898,16 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     FCTextShape form;
     FCJudgement failed;
     failed.found.fault = kFCFaultNoData;
+    sheet.parser = context.sheet->parser;
+    sheet.parser.setSeparators(next.decimalSeparator, next.thousandsSeparator);
     if (!sheet.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), next.delimiters, next.merge, true,
-                        false, false, &form))
+                        false, false, &form, context.whole))
         return failed;
     if (form.crLines || form.zeroCut || sheet.rowCount == 0) {
         failed.found.fault = form.zeroCut ? kFCFaultZeroBytes : form.crLines ? kFCFaultCrLines : kFCFaultNoData;
         return failed;
     }
-    FCTextShape seen;
-    if (!loadHead(sheet, context, text, load, &seen))
+    if (context.shape->headCut && !loadHead(sheet, context, text, load))
         return failed;
     sheet.seriesInRows = next.seriesInRows;
     sheet.detectTitles(false);
@@ -852,35 +917,31 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         sheet.titlesInFirstColumn = next.titlesInFirstColumn != 0;
     FCTextShape shape = *context.shape;
     shape.head = text;
-    shape.facts = seen.facts;
-    shape.headLines = seen.headLines;
+    shape.facts = form.facts;
+    shape.headLines = linesOf(text);
+    shape.survey = form.survey;
+    shape.valuelessForm = form.valuelessForm;
+    shape.valuelessText = form.valuelessText;
     Context advised = context;
     advised.sheet = &sheet;
     advised.shape = &shape;
     advised.run = next;
-    advised.runHead = &seen.facts;
-    advised.extraRows = 0;
-    advised.extraColumns = 0;
     if (rows)
         *rows = sheet.rowCount;
     if (columns)
         *columns = sheet.columnCount;
     if (!context.whole) {
-        Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next);
+        Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
         if (!scan)
             return failed;
         shape.facts = scan->shape.facts;
+        shape.survey = scan->shape.survey;
         shape.valuelessForm = scan->shape.valuelessForm;
         shape.valuelessText = scan->shape.valuelessText;
-        advised.extraRows = scan->rows > sheet.rowCount ? scan->rows - sheet.rowCount : 0;
-        if (context.shape->headCut && scan->columns > sheet.columnCount)
-            advised.extraColumns = scan->columns - sheet.columnCount;
         if (rows)
             *rows = scan->rows;
         if (columns)
             *columns = scan->columns;
-        if (whole)
-            *whole = scan;
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
         bool row = false, column = false;
@@ -894,69 +955,20 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     return judge(advised, false);
 }
 
-// Whether the advice drops the notes below the table.
-bool dropsNotes(FCAdvisedReading const& advice)
-{
-    for (int i = 0; i < advice.editCount; ++i) {
-        if (advice.edits[i].kind == kFCEditDropLines && advice.edits[i].reason == kFCStrayNote)
-            return true;
-    }
-    return false;
-}
-
 // Whether the advised run is silent: nothing found; or, where the advice
 // keeps a fault no reading mends, that fault alone, with nothing more to
 // advise. The series and categories the advice draws become those of the
-// whole text it reads. An advice drawn from the head lacks what only the
-// whole text it reads shows: the notes below the table as its delimiters
-// split the lines, numbers beyond the head that another number format
-// reads whole, a last row that makes a run recognise the title flags
-// otherwise than the head's last row does. Where the advised run shows
-// them, the advice takes them (the notes removed, the other format, the
-// flags named) and is checked again, twice at most.
+// whole text it reads.
 bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 {
-    for (int round = 0;; ++round) {
-        Scan const* whole = nullptr;
-        FCJudgement again = judgeAdvised(context, advice, nullptr, nullptr, &whole);
-        if (again.rivalLine == 0 && !again.best.changes() && again.found.fault == staying) {
-            if (again.best.series > 0 || again.best.categories > 0) {
-                advice.series = again.best.series;
-                advice.categories = again.best.categories;
-            }
-            return true;
-        }
-        if (round == 2 || again.rivalLine != 0)
-            return false;
-        FCAdvisedReading const& more = again.best;
-        if (whole && whole->notesGiven >= 0 && !dropsNotes(advice) && advice.editCount < kFCMaxEdits) {
-            FCTextEdit& edit = advice.edits[advice.editCount++];
-            edit = FCTextEdit();
-            edit.kind = kFCEditDropLines;
-            edit.line = whole->notesGiven + 1;
-            edit.count = -1;
-            edit.reason = kFCStrayNote;
-            edit.text = whole->shape.facts.noteText;
-            edit.text.trimLeft();
-            edit.text.trimRight();
-        } else if (more.changesOptions() && !more.delimitersChanged && !more.orientationChanged
-                   && more.editCount == 0) {
-            // Options alone: the number format, or the title flags the
-            // whole table's first and last rows make a run recognise
-            // otherwise than the head does.
-            FCReading const& run = context.run;
-            advice.options.decimalSeparator = more.options.decimalSeparator;
-            advice.options.thousandsSeparator = more.options.thousandsSeparator;
-            advice.decimalChanged = advice.options.decimalSeparator != run.decimalSeparator;
-            advice.thousandsChanged = advice.options.thousandsSeparator != run.thousandsSeparator;
-            if (more.options.titlesInFirstRow >= 0)
-                advice.options.titlesInFirstRow = more.options.titlesInFirstRow;
-            if (more.options.titlesInFirstColumn >= 0)
-                advice.options.titlesInFirstColumn = more.options.titlesInFirstColumn;
-        } else {
-            return false;
-        }
+    FCJudgement again = judgeAdvised(context, advice);
+    if (again.rivalLine != 0 || again.best.changes() || again.found.fault != staying)
+        return false;
+    if (again.best.series > 0 || again.best.categories > 0) {
+        advice.series = again.best.series;
+        advice.categories = again.best.categories;
     }
+    return true;
 }
 
 // The first number of one mark before three digits in the whole text (its
@@ -988,7 +1000,10 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
     if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load, &seen))
         return 0;
     FCReading const& run = context.run;
-    FCReadFacts const facts = readingFacts(context, best.load, best.edits, seen.facts);
+    Surveyed const surveyed = surveyedFacts(context, best.load, best.edits);
+    FCReadFacts const facts = readingFacts(context, surveyed, best.edits, seen.facts);
+    int rows, columns;
+    wholeSize(context, surveyed, head, &rows, &columns);
     Values values = valuesOf(head, best.titleRow, best.titleColumn);
     // A first line read as values by recognition, not by the run's word,
     // that may name the lines across it: read as names, it is the rival
@@ -1007,18 +1022,19 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
                   : !fcJudgeLoneYear(head, row, from, to))
             return false;
         FCReadingScore shared = fcJudgeScoreHead(head, headForm(context, best.load, facts));
-        scoreBeyond(context, best.load, best.edits, head.columnCount, shared);
+        scoreBeyond(context, surveyed, best.edits, head.columnCount, shared);
         FCReadingView view = {&head,
                               best.inRows,
                               row ? true : best.titleRow,
                               row ? best.titleColumn : true,
-                              head.rowCount + context.extraRows,
-                              head.columnCount + (sameDelimiters(best.load, run) ? context.extraColumns : 0),
+                              rows,
+                              columns,
                               row ? 1 : run.titlesInFirstRow,
                               row ? run.titlesInFirstColumn : 1,
+                              run.seriesInRows,
                               &facts};
         FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
-        if (score.primary != best.score.primary || valuesOf(head, view.titleRow, view.titleColumn) == values)
+        if (!score.sameFaults(best.score) || valuesOf(head, view.titleRow, view.titleColumn) == values)
             return false;
         *rival = best;
         rival->score = score;
@@ -1067,23 +1083,27 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
         if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
             || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
             continue;
-        FCReadFacts const otherFacts = readingFacts(context, load, best.edits, otherSeen.facts);
+        Surveyed const otherSurveyed = surveyedFacts(context, load, best.edits);
+        FCReadFacts const otherFacts = readingFacts(context, otherSurveyed, best.edits, otherSeen.facts);
         FCReadingScore shared = fcJudgeScoreHead(other, headForm(context, load, otherFacts));
-        scoreBeyond(context, load, best.edits, other.columnCount, shared);
+        scoreBeyond(context, otherSurveyed, best.edits, other.columnCount, shared);
+        int otherRows, otherColumns;
+        wholeSize(context, otherSurveyed, other, &otherRows, &otherColumns);
         FCReadingView view = {&other,
                               best.inRows,
                               best.titleRow,
                               best.titleColumn,
-                              other.rowCount + context.extraRows,
-                              other.columnCount + (sameDelimiters(load, run) ? context.extraColumns : 0),
+                              otherRows,
+                              otherColumns,
                               run.titlesInFirstRow,
                               run.titlesInFirstColumn,
+                              run.seriesInRows,
                               &otherFacts};
         FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
         ZBStringW otherText;
         bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
                           && markedValue(context, load, &otherText) == marked;
-        if (score.primary != best.score.primary || score.secondary != best.score.secondary || sameValues)
+        if (!score.sameFaults(best.score) || score.secondary != best.score.secondary || sameValues)
             continue;
         // A cell the two read otherwise.
         for (int r = 0; r < head.rowCount && sample->isEmpty(); ++r) {
@@ -1116,33 +1136,36 @@ bool marksInFacts(FCReadFacts const& facts)
     return false;
 }
 
-// Adds to kept the loads of the head: the run's delimiters and number
-// format, every other delimiter the head holds between fields, every
-// number format its digits (or the whole text's numbers) are marked with.
-// The run's own is first.
+// The loads a judgement tries: the run's delimiters and number format,
+// every other delimiter that splits a line of the whole text into two
+// cells or more, and every number format where the text's numbers hold
+// marks (those of apostrophes where a number holds one). The run's own is
+// first.
 int loadsOf(Context const& context, Load* loads, int most)
 {
     FCReading const& run = context.run;
-    ZBStringW const& head = context.shape->head;
+    FCReadingSurvey const* survey = context.shape->survey;
     Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
-    Load delimiters[6];
+    Load delimiters[kFCSurveyDelimiters + 1];
     int delimiterCount = 0;
     delimiters[delimiterCount++] = own;
-    static wchar_t const kOthers[] = {L',', L'\t', L';', L'|'};
-    for (wchar_t other : kOthers) {
-        Load load = {ZBStringW(other, 1), false, own.decimal, own.thousands};
-        if (!sameDelimiters(load, run) && holdsBetween(head, other, false))
-            delimiters[delimiterCount++] = load;
+    bool marks = marksInFacts(context.shape->facts);
+    bool apostrophes = context.shape->facts.apostropheNumbers > 0;
+    for (int d = 0; survey && d < kFCSurveyDelimiters; ++d) {
+        if (!survey->counted[d])
+            continue;
+        FCReadFacts const& facts = survey->whole.base[d];
+        marks = marks || marksInFacts(facts);
+        apostrophes = apostrophes || facts.apostropheNumbers > 0;
+        // The spreadsheet's reading of quoted cells is tried where a load
+        // splits them.
+        if (d != kFCSurveyQuotedCommas && facts.firstFull >= 0)
+            delimiters[delimiterCount++] = {ZBStringW(kFCSurveyCharacters[d], 1), d == kFCSurveySpaces, own.decimal,
+                                            own.thousands};
     }
-    Load spaces = {ZBStringW(L' ', 1), true, own.decimal, own.thousands};
-    if (!sameDelimiters(spaces, run) && holdsBetween(head, L' ', false))
-        delimiters[delimiterCount++] = spaces;
     Format formats[8] = {{own.decimal, own.thousands}};
     int formatCount = 1;
-    bool commas = holdsBetween(head, L',', true);
-    bool points = holdsBetween(head, L'.', true);
-    bool apostrophes = holdsBetween(head, L'\'', true) || context.shape->facts.apostropheNumbers > 0;
-    if (commas || points || apostrophes || marksInFacts(context.shape->facts)) {
+    if (marks || apostrophes) {
         for (Format const& f : kFormats) {
             if (f.decimal != own.decimal || f.thousands != own.thousands)
                 formats[formatCount++] = f;
@@ -1187,8 +1210,9 @@ FCJudgement judge(Context const& context, bool check)
         int changes = (sameDelimiters(load, run) ? 0 : 1) + (load.decimal != run.decimalSeparator)
                       + (load.thousands != run.thousandsSeparator);
         split[i] = scoreLoad(context, load, none, changes, ranking, runs ? &current : nullptr);
-        // The run's delimiters split quotes anywhere in the whole text.
-        if (sameDelimiters(load, run) && context.shape->facts.cells[kFCFactSplitQuote].cells(false, false) > 0)
+        // A load splits quotes anywhere in the whole text.
+        Surveyed const surveyed = surveyedFacts(context, load, none);
+        if (surveyed.known && surveyed.whole.cells[kFCFactSplitQuote].cells(false, false) > 0)
             split[i] = true;
         // Without the run's own reading there is nothing to judge.
         if (runs && !current.set)
@@ -1257,7 +1281,7 @@ FCJudgement judge(Context const& context, bool check)
     bool rejected = false;
     for (int k = 0; k < ranking.count; ++k) {
         Reading const& b = ranking.kept[k];
-        if (!(b.score.primary < current.score.primary))
+        if (!b.score.fewerFaults(current.score))
             break;
         FCJudgement judged = judgement;
         judged.best = adviceOf(b, run);
@@ -1376,7 +1400,24 @@ ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
                 return cell.text();
         }
     }
-    return ZBStringW();
+    // Beyond the head: the first cell of the whole text's marked numbers
+    // that the two formats read otherwise.
+    Surveyed const surveyed = surveyedFacts(context, load, edits);
+    if (!surveyed.known)
+        return ZBStringW();
+    FCFactCell const* shown = nullptr;
+    for (int k : {kFCFactThree, kFCFactDecimals, kFCFactCut, kFCFactLooseMark}) {
+        FCFactCell const* first = surveyed.whole.cells[k].firstCell(false, false);
+        if (!first || (shown && (first->line > shown->line || (first->line == shown->line && first->column > shown->column))))
+            continue;
+        double value = 0, advised = 0;
+        int32_t kind = kFCCellEmpty, advisedKind = kFCCellEmpty;
+        runs.parseText(first->text.getChars(), &value, &kind);
+        head.parser.parseText(first->text.getChars(), &advised, &advisedKind);
+        if (advisedKind == kFCCellNumber && (kind != kFCCellNumber || value != advised))
+            shown = first;
+    }
+    return shown ? shown->text : ZBStringW();
 }
 
 } // namespace
@@ -1396,6 +1437,10 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
         judgement.stays = judgement.found;
         return judgement;
     }
+    // Every other reading is weighed by the survey of the whole text, made
+    // as the text was read.
+    if (!shape.survey)
+        return judgement;
     Scans scans;
     Context context;
     context.sheet = &sheet;
@@ -1403,22 +1448,10 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     context.text = text;
     context.run = run;
     context.takes = takes;
-    context.extraRows = 0;
-    context.extraColumns = 0;
     context.scans = &scans;
-    // The rows of the table beyond its head, and the columns beyond a
-    // corner, as the run's delimiters read them; the facts of the head
-    // alone.
-    FCRawSheet head;
-    FCTextShape seen;
-    Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
-    if (!loadHead(head, context, shape.head, own, &seen))
-        return judgement;
-    context.runHead = &seen.facts;
-    context.extraRows = sheet.rowCount > head.rowCount ? sheet.rowCount - head.rowCount : 0;
-    if (shape.headCut && sheet.columnCount > head.columnCount)
-        context.extraColumns = sheet.columnCount - head.columnCount;
-    context.whole = context.extraRows == 0 && !shape.headCut;
+    // The head holds the whole text where it holds every line that holds a
+    // value.
+    context.whole = !shape.headCut && shape.facts.rows <= shape.headLines;
     FCJudgement judged = judge(context, true);
     wordEdits(context, judged.best);
     wordEdits(context, judged.rival);

@@ -88,6 +88,8 @@ enum FCReadingFault : int32_t {
     kFCFaultSecondHeader,  // a second line of titles (units, a second row of names) below the first
     kFCFaultShortHeader,   // the first row is a cell short of the rows below it
     kFCFaultLongHeader,    // the first row is a cell longer than the rows below it
+    kFCFaultWideLines,     // lines below the first that hold more cells than the table's lines: their cells after
+                           // the table's width shift
     kFCFaultStartDelimiter, // every line starts with a delimiter: an empty first column
     kFCFaultEndDelimiter,  // every line ends with a delimiter: an empty last column
     kFCFaultEmptyColumn,   // a column empty in every line, inside the table
@@ -111,6 +113,8 @@ enum FCReadingFault : int32_t {
     kFCFaultDateSeries,    // the line of the series' titles holds dates: a series of its own for every date
     kFCFaultOneValue,      // series of one value where the kind draws many
     kFCFaultLoneLines,     // an XY or bubble chart's last series lacks lines
+    kFCFaultRecordsAcross, // an XY or bubble chart's records (a row of names over columns of numbers) read as lines
+                           // across: its rows are read as series
     kFCFaultStockSeries,   // a stock chart of other than four series
     kFCFaultStockOrder,    // the four prices of a stock day break its high and low
     kFCFaultOneCategory,   // an area chart of one category
@@ -184,7 +188,9 @@ struct FCFaultSeen {
     // lines, stock series: the lines of values; stock order: the days that
     // break their high and low; a column: its number (from 1); the cells
     // that show a fault of cells: the first one's line and column (from 1)
-    // and their count.
+    // and their count; lines wider than the table's: the first one's line,
+    // its text (sample) and width (value), the table's width (column),
+    // their count; records read across: the columns (count).
     int32_t line = 0;
     int32_t column = 0;
     int64_t count = 0;

@@ -138,7 +138,7 @@ bool isWrittenNumber(wchar_t const* text, FCRawSheetParser const& parser)
 // other characters that do not stand between two digits: fields of another
 // reading glued into one, or a delimiter that ends or starts every line
 // left on a field.
-int heldDelimiters(wchar_t const* text, int length)
+int heldCharactersOf(wchar_t const* text, int length)
 {
     int held = 0;
     for (int i = 0; i < length; ++i) {
@@ -642,17 +642,18 @@ int columnIndex(FCRawSheet const& sheet, int c, double* first)
     return n;
 }
 
-// Whether column c below the first row holds texts alone.
-bool textColumn(FCRawSheet const& sheet, int c)
+// Whether column c below the first row holds names alone: texts and
+// dates, no number.
+bool labelColumn(FCRawSheet const& sheet, int c)
 {
-    int texts = 0;
+    int names = 0;
     for (int r = 1; r < sheet.rowCount; ++r) {
         int32_t kind = sheet.cellAt(r, c)->kind;
-        if (kind == kFCCellNumber || kind == kFCCellDate)
+        if (kind == kFCCellNumber)
             return false;
-        texts += kind == kFCCellText;
+        names += kind != kFCCellEmpty;
     }
-    return texts > 0;
+    return names > 0;
 }
 
 // The header widths: whether the first row is a cell short of the rows
@@ -819,7 +820,9 @@ int fcJudgeLinesAbove(FCRawSheet const& sheet)
             sepLine = (text[0] == L's' || text[0] == L'S') && (text[1] == L'e' || text[1] == L'E')
                       && (text[2] == L'p' || text[2] == L'P') && text[3] == L'=';
         }
-        if ((rowCells(sheet, k, &width) > 1 || isRuleRow(sheet, k)) && !sepLine)
+        // A line whose one cell stands past the first column is a first row
+        // of titles over an empty corner.
+        if ((rowCells(sheet, k, &width) > 1 || width > 1 || isRuleRow(sheet, k)) && !sepLine)
             break;
         // One title over rows of a title and a value each is the title of
         // their values, the header a cell short (R's, for one series).
@@ -1028,11 +1031,16 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     bool emptyCorner = corner.kind == kFCCellEmpty || quotedCorner;
     double first = 0;
     int counted = columnIndex(sheet, 0, &first);
-    bool titles = textColumn(sheet, 1);
+    // The index numbers the lines before a column of their names (texts or
+    // dates); before a column of numbers only where R wrote the corner "",
+    // a frame was printed with spaces, or the chart draws X values and
+    // names no category: elsewhere a column of whole numbers from 0 under
+    // an empty corner names the categories (the hours of a day).
+    bool titles = labelColumn(sheet, 1);
     bool index = counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
                  && sheet.cellAt(0, 1)->kind == kFCCellText
                  && ((titles && (counted >= 2 || (emptyCorner && first == 0)))
-                     || (emptyCorner && counted >= 2 && (first == 0 || quotedCorner || spaces)));
+                     || (counted >= 2 && (quotedCorner || (emptyCorner && (spaces || form.pairs)))));
     if (index) {
         FCTextEdit edit;
         edit.kind = kFCEditDropColumn;
@@ -1207,24 +1215,21 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
         }
     }
 
-    // Cells that hold another reading's delimiter, and cells of rules or
-    // bars alone in lines that are more than a rule.
+    // Cells of rules or bars alone in lines that are more than a rule (the
+    // cells that hold another reading's delimiter are the facts' own).
     for (int r = 0; r < rows; ++r) {
         bool ruleRow = isRuleRow(sheet, r);
-        for (int c = 0; c < sheet.storedCells(r); ++c) {
+        for (int c = 0; c < sheet.storedCells(r) && !ruleRow; ++c) {
             Cell const& cell = *sheet.cellAt(r, c);
-            if (cell.textIsEmpty())
+            if (cell.textIsEmpty() || cell.kind == kFCCellNumber)
                 continue;
             Cell::ShortChars buffer;
             wchar_t const* text = textOf(cell, buffer);
-            int held = cell.textLength() >= 3 ? heldDelimiters(text, cell.textLength()) : 0;
             // A lone dash is a missing value's mark, not a rule.
             int rules = FCRawSheet::ruleCharacters(text);
-            if (held == 0 && !ruleRow && cell.kind != kFCCellNumber
-                && (rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+'))))
-                held = 1;
-            if (held > 0) {
-                FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell * held);
+            if ((rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+')))
+                && heldCharactersOf(text, cell.textLength()) == 0) {
+                FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell);
                 if (f.sample.isEmpty())
                     f.sample = cell.text();
             }
@@ -1398,6 +1403,31 @@ bool isTitleLine(FCRawSheet const& sheet, bool row, int from, int to, int lines,
     return false;
 }
 
+// Whether a sheet is a table of records: a first row of names (texts, two
+// or more) over columns of numbers alone.
+bool recordsTable(FCRawSheet const& sheet)
+{
+    if (sheet.rowCount < 2 || sheet.columnCount < 2)
+        return false;
+    int names = 0;
+    for (int c = 0; c < sheet.columnCount; ++c) {
+        int32_t kind = sheet.cellAt(0, c)->kind;
+        if (kind == kFCCellNumber || kind == kFCCellDate)
+            return false;
+        names += kind == kFCCellText;
+    }
+    if (names < 2)
+        return false;
+    for (int r = 1; r < sheet.rowCount; ++r) {
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            int32_t kind = sheet.cellAt(r, c)->kind;
+            if (kind != kFCCellNumber && kind != kFCCellEmpty)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The number cells of a first line read as titles, where they are values
 // (no line of labels): their count, the first one to *sample; 0 where the
 // line holds anything but numbers written as numbers.
@@ -1429,7 +1459,7 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
 
 } // namespace
 
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, int rows,
+FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool runInRows, int rows,
                                  FCChartTakes const& takes, wchar_t decimal, wchar_t thousands)
 {
     FCReadingScore score;
@@ -1494,8 +1524,35 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         f.sampleEnd = quotes.firstCell(false, false)->closing;
     }
 
-    // Marks before three digits read against what the whole numbers beside
-    // them make of them.
+    // Cells that hold another reading's delimiter: fields glued into one.
+    if (facts.heldCharacters > 0) {
+        FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell * facts.heldCharacters);
+        FCFactCell const* first = facts.cells[kFCFactHeld].firstCell(false, false);
+        if (first)
+            f.sample = first->text;
+    }
+
+    // Lines wider than the table's: the cells after its width shift.
+    int32_t wideFirst = -1, wideWidth = 0;
+    ZBStringW wideText;
+    int64_t wide = facts.wideLines(&wideFirst, &wideWidth, &wideText);
+    if (wide > 0) {
+        int32_t table = facts.tableWidth();
+        FCScoredFault& f = score.add(kFCFaultWideLines, kCell * wide * (wideWidth - table));
+        f.line = wideFirst + 1;
+        f.column = table;
+        f.count = wide;
+        f.sample = wideText;
+        f.value = wideWidth;
+        f.textSample = true;
+    }
+
+    // Marks before three digits read against what the whole numbers of
+    // their quantity make of them: a line across a first column or row of
+    // periods, else a series as the run reads them, so that only its own
+    // numbers tell thousands from decimals (a row of small counts beside a
+    // column of sales says nothing of the sales). Where the reading's own
+    // orientation chose them, turning the table round would escape them.
     int64_t three = cells(kFCFactThree);
     FCFactCell const* marked = facts.cells[kFCFactThree].firstCell(titleRow, titleColumn);
     if (three > 0 && marked) {
@@ -1504,8 +1561,13 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         wchar_t mark = static_cast<wchar_t>(marked->what);
         bool asThousands = mark == thousands;
         bool asDecimals = !asThousands && (mark == decimal || mark == L'.');
-        bool forThousands = facts.marksForThousands > 0 && facts.marksForDecimals == 0;
-        bool forDecimals = facts.marksForDecimals > 0 && facts.marksForThousands == 0;
+        bool columnOfPeriods = facts.columnPeriods > 0 && facts.columnOthers == 0;
+        bool rowOfPeriods = facts.rowPeriods > 0 && facts.rowOthers == 0;
+        bool inRows = columnOfPeriods != rowOfPeriods ? rowOfPeriods : runInRows;
+        int64_t thousandLines = inRows ? facts.rowsForThousands : facts.columnsForThousands;
+        int64_t decimalLines = inRows ? facts.rowsForDecimals : facts.columnsForDecimals;
+        bool forThousands = thousandLines > 0 && decimalLines == 0;
+        bool forDecimals = decimalLines > 0 && thousandLines == 0;
         if (asDecimals && forThousands)
             add(kFCFaultGroupsAsDecimals, kCell * three, three, marked).textSample = false;
         else if (asThousands && forDecimals)
@@ -1532,7 +1594,7 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.rows, takes,
+    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.runInRows, view.rows, takes,
                                  sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator));
 
     // A first line of titles read as values, or of values read as titles
@@ -1618,6 +1680,13 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
     // reading whose lines have no titles reads numbers where they stand.
     if (perSeries > 1 && seriesLines >= perSeries && !(view.inRows ? view.titleColumn : view.titleRow))
         score.add(kFCFaultUntitledPairs, kCell * seriesLines);
+    // Records (a first row of names over columns of numbers) read with the
+    // series in rows: every row a line of values, whatever their number.
+    if (perSeries > 1 && view.inRows && recordsTable(sheet)) {
+        FCScoredFault& f = score.add(kFCFaultRecordsAcross, kCell * (view.rows > 1 ? view.rows : 2));
+        f.sample = sheet.cellAt(0, 0)->text();
+        f.count = sheet.columnCount;
+    }
     if (perSeries > 1 && seriesLines % perSeries != 0 && !(!hasSize && seriesLines < perSeries)) {
         // Every point of the last series is drawn where it does not stand.
         score.add(kFCFaultLoneLines, kCell * (categories > 2 ? categories : 2)).count = seriesLines;

@@ -24,11 +24,20 @@ constexpr int kFCJudgeCell = 4;
 constexpr int kFCFaultWordCells = kFCFaultCount;
 // Cells that hold a delimiter of another reading between their words (a
 // line of fields read whole, or read at the wrong delimiter), commas other
-// than between digits, and cells of rules or bars alone.
+// than between digits (FCReadFacts::heldCharacters), and cells of rules or
+// bars alone.
 constexpr int kFCFaultHeldDelimiters = kFCFaultCount + 1;
 // An XY or bubble chart's lines read without a line of titles.
 constexpr int kFCFaultUntitledPairs = kFCFaultCount + 2;
 constexpr int kFCScoredFaults = kFCFaultCount + 3;
+
+// Whether a fault is one of magnitudes (marks before three digits read
+// against the whole numbers beside them), which weighs only between
+// readings whose cells are alike (FCReadingScore::magnitudes).
+inline bool fcIsMagnitudeFault(int fault)
+{
+    return fault == kFCFaultGroupsAsDecimals || fault == kFCFaultDecimalsAsGroups;
+}
 
 // A fault of a reading: the weight it adds and its evidence.
 struct FCScoredFault {
@@ -46,7 +55,10 @@ struct FCScoredFault {
 // The score of one reading.
 struct FCReadingScore {
     FCScoredFault faults[kFCScoredFaults];
-    int64_t primary = 0; // the faults' weights
+    int64_t primary = 0; // the faults' weights, but those of magnitudes
+    // The weights of the faults of magnitudes: the cells decide first, so
+    // that a reading reading a cell in part never wins by magnitudes.
+    int64_t magnitudes = 0;
     int secondary = 0;   // a lesser preference: series of one value the kind draws as well
     int edits = 0;
     int changes = 0;
@@ -60,10 +72,20 @@ struct FCReadingScore {
     FCScoredFault& add(int fault, int64_t weight)
     {
         faults[fault].weight += weight;
-        primary += weight;
+        (fcIsMagnitudeFault(fault) ? magnitudes : primary) += weight;
         return faults[fault];
     }
     bool has(int fault) const { return faults[fault].weight > 0; }
+    // Whether this score has fewer faults than other: fewer weights of
+    // cells and lines, or as many and fewer of magnitudes.
+    bool fewerFaults(FCReadingScore const& other) const
+    {
+        return primary != other.primary ? primary < other.primary : magnitudes < other.magnitudes;
+    }
+    bool sameFaults(FCReadingScore const& other) const
+    {
+        return primary == other.primary && magnitudes == other.magnitudes;
+    }
 
     // Adds the faults of more: their weights, and their evidence where
     // this score has none of that fault (a word's sample replaces it).
@@ -99,6 +121,8 @@ struct FCReadingView {
     // no fault of the reading.
     int32_t givenRow;
     int32_t givenColumn;
+    // The run's orientation: its series are its rows.
+    bool runInRows;
     // The facts of the reading's cells (the whole table's where known,
     // else the head's).
     FCReadFacts const* facts;
@@ -132,6 +156,7 @@ struct FCHeadForm {
     bool whole = false;       // the head holds the whole text (its last lines are the table's)
     bool splitQuotes = false; // its cells split quotes, so that its lines' widths tell nothing of its header
     bool spaces = false;      // it was read at runs of spaces (a printed table)
+    bool pairs = false;       // the chart draws X values (an XY or bubble chart), which name no category
 };
 
 // The edits of the fields of every line a head sheet calls for (its lines
@@ -162,9 +187,13 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
 // over, dates written with dots, split quotes, a pie's negative values.
 // rows: the table's rows, which weigh a table without values; decimal and
 // thousands: the reading's separators, against which the marks before
-// three digits are judged by what the whole numbers beside them make of
-// them (FCReadFacts::marksForThousands).
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, int rows,
+// three digits are judged by what the whole numbers of their series make of
+// them (FCReadFacts::rowsForThousands).
+// The magnitudes of numbers are compared within one quantity only: the
+// lines across a first column or row of periods (FCReadFacts::
+// columnPeriods), else the series the run reads (runInRows: its rows, else
+// its columns), whatever the reading's orientation.
+FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool runInRows, int rows,
                                  FCChartTakes const& takes, wchar_t decimal, wchar_t thousands);
 
 // Scores one reading of the head, from the faults its head gives every

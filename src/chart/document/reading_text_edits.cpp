@@ -287,6 +287,12 @@ bool isLineEdit(int kind)
 
 } // namespace
 
+bool FCRawSheet::tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, ZBStringW* out)
+{
+    *out = tabSaved(chars, length, delimiter);
+    return true;
+}
+
 FCLineEditor::FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& delimiters, bool merge)
     : m_edits(edits), m_count(count), m_delimiters(delimiters), m_merge(merge)
 {

@@ -287,8 +287,8 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
          L',',
          0,
          nullptr,
-         {"12", "-3.25", "+.5", "7.", "0", "00012", "2024", "1,234", "-1,234.56", "12,345,678.9", "+1,000", "0,123",
-          "5,127", "-1,001"}},
+         {"12", "-3.25", "+.5", "7.", "0", "00012", "2024", "1,234", "-1,234.56", "12,345,678.9", "+1,000", "5,127",
+          "-1,001"}},
         {"comma decimal", L',', L'.', 0, nullptr, {"0,25", "-12,5", "1.234,56", "-1.234", "12.345.678,9"}},
         {"apostrophes for thousands", L'.', L'\'', 0, nullptr, {"1'234.50", "-12'345"}},
         {"apostrophe for decimals", L'\'', L',', 0, nullptr, {"1'5", "1,234'5"}},
@@ -378,6 +378,52 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
             if (mustTake) {
                 EXPECT_TRUE(wideTaken);
             }
+        }
+    }
+}
+
+// A first group of a lone 0 is no group of thousands: a thousands
+// separator after it stands before no group ("0.387" read with '.'
+// separating thousands is 387, as a population of 0.387 million is not),
+// on every road to the form; a point that is the decimal separator after
+// 0, or a first group of other digits, is what it was.
+TEST(RawSheetParser, AFirstGroupOfZeroIsNoGroupOfThousands)
+{
+    struct Case {
+        wchar_t decimal;
+        wchar_t thousands;
+        char const* text;
+        double value;
+        bool looseMark;
+        bool looseSpace;
+    } const cases[] = {
+        {L',', L'.', "0.387", 387, true, false},     {L'.', L',', "0,125", 125, true, false},
+        {L',', L'.', "-0.387", -387, true, false},   {L'.', L' ', "0 500", 500, false, true},
+        {L',', L'.', "1.387", 1387, false, false},   {L'.', L' ', "0.387", 0.387, false, false},
+        {L',', L'.', "0,387", 0.387, false, false},  {L',', L'.', "0.387,5", 387.5, true, false},
+        {L'.', L',', "10,125", 10125, false, false}, {L'.', L',', "0,125.25", 125.25, true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        FCRawSheetParser parser;
+        parser.setSeparators(c.decimal, c.thousands);
+        ZBStringW wide(c.text);
+        double value = 0;
+        int32_t kind = 0;
+        FCNumberForm form;
+        parser.parseText(wide.getChars(), &value, &kind, nullptr, &form);
+        EXPECT_EQ(kind, NUMBER);
+        EXPECT_DOUBLE_EQ(value, c.value);
+        EXPECT_EQ(form.looseMark, c.looseMark);
+        EXPECT_EQ(form.looseSpace, c.looseSpace);
+        // The shortcut leaves such a number to the whole rule, or reads
+        // the same form.
+        double plain = 0;
+        FCNumberForm plainForm;
+        if (parser.parsePlainNumber(c.text, c.text + strlen(c.text), &plain, &plainForm)) {
+            EXPECT_DOUBLE_EQ(plain, c.value);
+            EXPECT_EQ(plainForm.looseMark, c.looseMark);
+            EXPECT_EQ(plainForm.looseSpace, c.looseSpace);
         }
     }
 }

@@ -626,3 +626,304 @@ TEST(RawSheetText, CellsHoldWhatTheParserReads)
         EXPECT_EQ(sheet.cellAt(3, 7)->value, 9);
     }
 }
+
+namespace {
+
+// --- Tables as tools write them, for the survey of the other readings ---------
+
+// How a writer writes a number: its decimal mark, the mark between groups
+// of thousands ("" for none), the decimals, its minus.
+struct NumberStyle {
+    char const* decimal;
+    char const* thousands;
+    int decimals;
+    char const* minus;
+};
+
+NumberStyle const kNumberStyles[] = {
+    {".", "", 2, "-"},  {".", ",", 2, "-"},   {",", ".", 2, "-"},       {",", ".", 0, "-"},
+    {",", "\xE2\x80\xAF", 2, "\xE2\x88\x92"}, {".", "'", 2, "-"},       {".", "", 3, "-"},
+    {".", ",", 0, "-"}, {".", " ", 1, "-"},   {",", "\xC2\xA0", 1, "-"},
+};
+
+std::string numberText(long long cents, int scale, NumberStyle const& style)
+{
+    bool negative = cents < 0;
+    unsigned long long magnitude = static_cast<unsigned long long>(negative ? -cents : cents);
+    unsigned long long whole = magnitude / static_cast<unsigned long long>(scale);
+    std::string digits = std::to_string(whole);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += style.thousands;
+        out += digits[i];
+    }
+    if (style.decimals > 0) {
+        std::string fraction = std::to_string(magnitude % static_cast<unsigned long long>(scale));
+        fraction = std::string(size_t(style.decimals) - fraction.size(), '0') + fraction;
+        out += style.decimal + fraction;
+    }
+    return (negative ? style.minus : "") + out;
+}
+
+// A generated table: its text, the delimiter it is written with (quoted:
+// a spreadsheet's CSV, cells holding a comma or a quote in quotes; merge:
+// fields set apart by runs of spaces).
+struct WrittenTable {
+    std::string text;
+    wchar_t delimiter;
+    bool quoted = false;
+    bool merge = false;
+};
+
+unsigned nextRandom(unsigned& state)
+{
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) & 0xFFFFFF;
+}
+
+WrittenTable writtenTable(unsigned seed)
+{
+    unsigned state = seed * 2654435761u + 7;
+    auto pick = [&](unsigned n) { return nextRandom(state) % n; };
+    static wchar_t const kDelimiters[] = {L';', L',', L'\t', L'|', L' ', L','};
+    int kind = int(pick(6));
+    WrittenTable t;
+    t.delimiter = kDelimiters[kind];
+    t.quoted = kind == 5;
+    t.merge = t.delimiter == L' ';
+    NumberStyle const& style = kNumberStyles[pick(sizeof kNumberStyles / sizeof *kNumberStyles)];
+    // A style whose marks are the delimiter is written only in quotes.
+    bool commaInNumbers = strchr(style.decimal, ',') || strchr(style.thousands, ',');
+    bool spaceInNumbers = strchr(style.thousands, ' ') != nullptr;
+    if ((commaInNumbers && t.delimiter == L',' && !t.quoted) || (spaceInNumbers && t.merge)) {
+        t.delimiter = L';';
+        t.merge = false;
+    }
+    std::string d = t.merge ? "   " : std::string(1, char(t.delimiter));
+    int scale = style.decimals == 0 ? 1 : style.decimals == 1 ? 10 : style.decimals == 2 ? 100 : 1000;
+    int columns = 2 + int(pick(5));
+    int rows = 3 + int(pick(70));
+    bool dates = pick(2) == 0;
+    auto cell = [&](std::string const& text) {
+        if (t.quoted && (text.find(',') != std::string::npos || text.find('"') != std::string::npos)) {
+            std::string q = "\"";
+            for (char c : text)
+                q += c == '"' ? std::string("\"\"") : std::string(1, c);
+            return q + "\"";
+        }
+        return text;
+    };
+    std::string out;
+    if (pick(6) == 0)
+        out += "Report of the year\n\n";
+    if (t.delimiter == L'|')
+        out += "|";
+    out += cell(dates ? "Date" : "Region");
+    for (int c = 1; c < columns; ++c)
+        out += d + cell(t.quoted && pick(3) == 0 ? "Sales, EUR" : "Series" + std::to_string(c));
+    out += t.delimiter == L'|' ? "|\n" : "\n";
+    if (t.delimiter == L'|')
+        out += "|---|" + std::string(size_t(columns - 1) * 4, '-') + "|\n";
+    for (int r = 0; r < rows; ++r) {
+        if (t.delimiter == L'|')
+            out += "|";
+        char date[16];
+        snprintf(date, sizeof date, "2024-%02d-%02d", 1 + r / 28 % 12, 1 + r % 28);
+        out += dates ? std::string(date) : "R" + std::to_string(r);
+        for (int c = 1; c < columns; ++c) {
+            unsigned roll = pick(40);
+            std::string value;
+            if (roll == 0)
+                value = "#N/A";
+            else if (roll == 1)
+                value = "-";
+            else if (roll == 2)
+                value = "";
+            else if (roll == 3)
+                value = "n/a";
+            else
+                value = numberText((long long)(pick(3000000)) * (roll == 4 ? -1 : 1) / (roll < 20 ? 1 : 1000), scale,
+                                   style);
+            out += d + cell(value);
+        }
+        if (pick(50) == 0)
+            out += d + "9";
+        out += t.delimiter == L'|' ? "|\n" : "\n";
+        if (pick(60) == 0)
+            out += "\n";
+    }
+    if (pick(4) == 0)
+        out += "\nSource: company ledger\n(" + std::to_string(rows) + " rows)\n";
+    t.text = out;
+    return t;
+}
+
+// A string's characters as UTF-8.
+std::string utf8Of(ZBStringW const& text)
+{
+    std::string out(size_t(text.getLength()) * 4 + 1, '\0');
+    int n = zbx_wcs_encode_utf8(text.getChars(), text.getLength(), &out[0], static_cast<int>(out.size()));
+    out.resize(size_t(n));
+    return out;
+}
+
+// The text as the survey's spreadsheet reading reads it: each line saved
+// with tabs.
+std::string tabSaved(std::string const& text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t feed = text.find('\n', at);
+        std::string line = text.substr(at, feed == std::string::npos ? std::string::npos : feed - at);
+        ZBStringW wide;
+        wide.setUTF8(line.data(), static_cast<int>(line.size()));
+        ZBStringW saved;
+        EXPECT_TRUE(FCRawSheet::tabSavedLine(wide.getChars(), wide.getLength(), L',', &saved));
+        out += utf8Of(saved);
+        if (feed == std::string::npos)
+            break;
+        out += '\n';
+        at = feed + 1;
+    }
+    return out;
+}
+
+// The facts of text read with delimiters, merge and separators.
+FCReadFacts factsOf(std::string const& text, ZBStringW const& delimiters, bool merge, wchar_t decimal,
+                    wchar_t thousands)
+{
+    FCRawSheet sheet;
+    sheet.parser.setSeparators(decimal, thousands);
+    FCTextShape shape;
+    EXPECT_TRUE(sheet.loadText(text.data(), text.size(), delimiters, merge, false, false, false, &shape));
+    return shape.facts;
+}
+
+void expectSameCell(FCFactCell const& a, FCFactCell const& b, std::string const& where)
+{
+    EXPECT_EQ(a.line, b.line) << where;
+    EXPECT_EQ(a.column, b.column) << where;
+    EXPECT_EQ(zbText(a.text), zbText(b.text)) << where;
+    EXPECT_EQ(a.kind, b.kind) << where;
+    EXPECT_EQ(a.value, b.value) << where;
+    EXPECT_EQ(a.what, b.what) << where;
+}
+
+// Every fact of two readings alike.
+void expectSameFacts(FCReadFacts const& got, FCReadFacts const& meant, std::string const& where)
+{
+    for (int k = 0; k < kFCFactKinds; ++k) {
+        for (int place = 0; place < kFCPlaces; ++place) {
+            std::string at = where + ", fact " + std::to_string(k) + " at " + std::to_string(place);
+            ASSERT_EQ(got.cells[k].count[place], meant.cells[k].count[place])
+                << at << ": such as " << utf8Of(meant.cells[k].first[place].text) << utf8Of(got.cells[k].first[place].text);
+            if (meant.cells[k].count[place] > 0)
+                expectSameCell(got.cells[k].first[place], meant.cells[k].first[place], at);
+        }
+    }
+    EXPECT_EQ(got.lines, meant.lines) << where;
+    EXPECT_EQ(got.rows, meant.rows) << where;
+    EXPECT_EQ(got.ruleLines, meant.ruleLines) << where;
+    EXPECT_EQ(got.firstRule, meant.firstRule) << where;
+    EXPECT_EQ(got.repeatLines, meant.repeatLines) << where;
+    EXPECT_EQ(got.valuelessLines, meant.valuelessLines) << where;
+    EXPECT_EQ(got.firstValueless, meant.firstValueless) << where;
+    EXPECT_EQ(got.valuelessInTable, meant.valuelessInTable) << where;
+    EXPECT_EQ(got.lastFull, meant.lastFull) << where;
+    EXPECT_EQ(got.notesFrom, meant.notesFrom) << where;
+    EXPECT_EQ(got.notes, meant.notes) << where;
+    EXPECT_EQ(zbText(got.noteText), zbText(meant.noteText)) << where;
+    EXPECT_EQ(got.rowsForThousands, meant.rowsForThousands) << where;
+    EXPECT_EQ(got.rowsForDecimals, meant.rowsForDecimals) << where;
+    EXPECT_EQ(got.columnsForThousands, meant.columnsForThousands) << where;
+    EXPECT_EQ(got.columnsForDecimals, meant.columnsForDecimals) << where;
+    EXPECT_EQ(got.rowPeriods, meant.rowPeriods) << where;
+    EXPECT_EQ(got.columnPeriods, meant.columnPeriods) << where;
+    EXPECT_EQ(got.columnOthers, meant.columnOthers) << where;
+    EXPECT_EQ(got.tableWidth(), meant.tableWidth()) << where;
+    EXPECT_EQ(got.widestLine(), meant.widestLine()) << where;
+    int32_t gotFirst = -1, meantFirst = -1, gotWidth = 0, meantWidth = 0;
+    ZBStringW gotText, meantText;
+    EXPECT_EQ(got.wideLines(&gotFirst, &gotWidth, &gotText), meant.wideLines(&meantFirst, &meantWidth, &meantText))
+        << where;
+    EXPECT_EQ(gotFirst, meantFirst) << where;
+    EXPECT_EQ(got.firstFull, meant.firstFull) << where;
+    EXPECT_EQ(got.heldCharacters, meant.heldCharacters) << where;
+    EXPECT_EQ(got.apostropheNumbers, meant.apostropheNumbers) << where;
+    EXPECT_EQ(got.firstLineEndKind, meant.firstLineEndKind) << where;
+    EXPECT_EQ(got.firstLineFields, meant.firstLineFields) << where;
+    EXPECT_EQ(got.fields, meant.fields) << where;
+    EXPECT_EQ(got.lastRowStartKind, meant.lastRowStartKind) << where;
+    EXPECT_EQ(got.lastFullStartKind, meant.lastFullStartKind) << where;
+}
+
+} // namespace
+
+// The survey of the other readings counts each of them as the loader
+// reads the text with its delimiter and number format: for tables as
+// tools write them (every delimiter, a spreadsheet's quoted CSV, runs of
+// spaces; numbers of every style, signs, missing values; titles above,
+// rules, empty lines, notes below, a line of a cell too many), read by a
+// run of any other delimiter, narrow and wide, the survey's facts of the
+// table's own delimiter in every format are those of the text loaded with
+// them (the spreadsheet's CSV: saved with tabs and read at tabs), over the
+// whole text and over the head's lines; and its facts of the run's own
+// delimiter in another format those of the run's text loaded in that
+// format.
+TEST(RawSheetText, TheSurveyCountsEveryReadingAsTheLoaderReadsIt)
+{
+    static wchar_t const* const kRuns[] = {L";", L",", L"\t", L"|"};
+    for (unsigned seed = 0; seed < 160; ++seed) {
+        WrittenTable t = writtenTable(seed);
+        std::string label = "table " + std::to_string(seed);
+        int own = -1;
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            bool quoted = d == kFCSurveyQuotedCommas;
+            if (quoted == t.quoted && kFCSurveyCharacters[d] == t.delimiter && (d == kFCSurveySpaces) == t.merge)
+                own = d;
+        }
+        ASSERT_GE(own, 0) << label;
+        std::string meantText = t.quoted ? tabSaved(t.text) : t.text;
+        ZBStringW meantDelimiters(t.quoted ? L'\t' : t.delimiter, 1);
+        for (wchar_t const* runDelimiters : kRuns) {
+            if (!t.quoted && !t.merge && runDelimiters[0] == t.delimiter)
+                continue;
+            std::string at = label + ", read at character " + std::to_string(int(runDelimiters[0]));
+            bool wide = seed % 2 == 1;
+            FCRawSheet sheet;
+            FCTextShape shape;
+            std::wstring chars = wideOf(t.text);
+            ASSERT_TRUE(wide ? sheet.loadText(chars.data(), chars.size() * sizeof(wchar_t), ZBStringW(runDelimiters),
+                                              false, true, false, false, &shape, true)
+                             : sheet.loadText(t.text.data(), t.text.size(), ZBStringW(runDelimiters), false, false,
+                                              false, false, &shape, true));
+            ASSERT_TRUE(shape.survey) << at;
+            FCReadingSurvey const& survey = *shape.survey;
+            ASSERT_TRUE(survey.counted[own]) << at;
+            for (int f = 0; f < survey.formatCount; ++f) {
+                std::string format = at + ", format " + std::to_string(f);
+                FCReadFacts got;
+                survey.facts(own, f, false, shape.facts, &got);
+                expectSameFacts(got, factsOf(meantText, meantDelimiters, t.merge, survey.decimal[f], survey.thousands[f]),
+                                format + ", the table's delimiter");
+                survey.facts(-1, f, false, shape.facts, &got);
+                expectSameFacts(got,
+                                factsOf(t.text, ZBStringW(runDelimiters), false, survey.decimal[f], survey.thousands[f]),
+                                format + ", the run's delimiter");
+                if (shape.headCut)
+                    continue;
+                // The head's lines alone.
+                std::string head = utf8Of(shape.head);
+                survey.facts(own, f, true, survey.head.own, &got);
+                expectSameFacts(got,
+                                factsOf(t.quoted ? tabSaved(head) : head, meantDelimiters, t.merge, survey.decimal[f],
+                                        survey.thousands[f]),
+                                format + ", the head");
+            }
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}

@@ -21,7 +21,7 @@ FCJudgement judge(std::wstring const& text, FCReading const& reading, int32_t pl
     sheet.seriesInRows = reading.seriesInRows;
     FCTextShape shape;
     sheet.loadText(text.c_str(), text.size() * sizeof(wchar_t), reading.delimiters, reading.merge, true, false, false,
-                   &shape);
+                   &shape, true);
     sheet.detectTitles(false);
     if (reading.titlesInFirstRow >= 0)
         sheet.titlesInFirstRow = reading.titlesInFirstRow != 0;
@@ -371,7 +371,8 @@ TEST(ReadingJudge, StockDaysAreReadOnlyFromTheHead)
         FCRawSheet sheet;
         sheet.seriesInRows = inRows;
         FCTextShape shape;
-        ASSERT_TRUE(sheet.loadText(bytes.data(), bytes.size(), ZBStringW(L";"), false, false, false, true, &shape));
+        ASSERT_TRUE(
+            sheet.loadText(bytes.data(), bytes.size(), ZBStringW(L";"), false, false, false, true, &shape, true));
         FCReading run = semicolons();
         run.seriesInRows = inRows;
         FCChartTakes takes;
@@ -437,7 +438,8 @@ Followed follow(std::string const& bytes, std::wstring const& delimiters, bool m
     FCRawSheet sheet;
     sheet.seriesInRows = inRows;
     FCTextShape shape;
-    if (!sheet.loadText(bytes.data(), bytes.size(), ZBStringW(delimiters.c_str()), merge, false, false, false, &shape))
+    if (!sheet.loadText(bytes.data(), bytes.size(), ZBStringW(delimiters.c_str()), merge, false, false, false, &shape,
+                        true))
         return out;
     sheet.detectTitles(false);
     FCReading run;
@@ -462,7 +464,7 @@ Followed follow(std::string const& bytes, std::wstring const& delimiters, bool m
         advised.seriesInRows = next.seriesInRows;
         FCTextShape advisedShape;
         advised.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), next.delimiters, next.merge,
-                         true, false, false, &advisedShape);
+                         true, false, false, &advisedShape, true);
         advised.detectTitles(false);
         if (next.titlesInFirstRow >= 0)
             advised.titlesInFirstRow = next.titlesInFirstRow != 0;
