@@ -161,6 +161,10 @@ struct FCReadFacts {
     int32_t fields = 0;
     int32_t lastRowStartKind = 0;
     int32_t lastFullStartKind = 0;
+    // The same of the first line of two cells or more: its last field's
+    // kind and its fields.
+    int32_t firstFullEndKind = 0;
+    int32_t firstFullFields = 0;
     // Lines of rules alone (dashes, pluses, bars and the like): how many,
     // the first (from 0) and its text.
     int64_t ruleLines = 0;
@@ -175,6 +179,7 @@ struct FCReadFacts {
     // cells or more.
     int64_t valuelessLines = 0;
     int32_t firstValueless = -1;
+    int32_t lastValueless = -1; // the first of the last run of them
     int64_t valuelessInTable = 0;
     // The last line of two cells or more (-1 for none), and what follows
     // it: notes (lines of one cell of text, empty lines among them) from
@@ -213,6 +218,11 @@ struct FCReadFacts {
     int64_t otherWidths = 0;
     int32_t firstFull = -1;
     int32_t firstFullWidth = 0;
+    // The lines of two cells or more, and those of them that end with a
+    // delimiter (an empty field after their last cell that holds
+    // something).
+    int64_t fullLines = 0;
+    int64_t emptyEndLines = 0;
     // The characters of the other readings' delimiters that cells hold
     // (kFCFactHeld's cells hold them).
     int64_t heldCharacters = 0;

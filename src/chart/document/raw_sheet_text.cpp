@@ -503,6 +503,7 @@ public:
             if (m_waiting > 0) {
                 if (shape->facts.firstValueless < 0)
                     shape->facts.firstValueless = m_firstWaiting;
+                shape->facts.lastValueless = m_firstWaiting;
                 shape->facts.valuelessLines += m_waiting;
                 m_waiting = 0;
             }
@@ -673,6 +674,15 @@ public:
         int cells = m_cells + m_numbers;
         if (cells >= 2) {
             facts.lastFullStartKind = m_startKind;
+            if (facts.firstFull < 0) {
+                facts.firstFullFields = fields;
+                facts.firstFullEndKind = m_width == fields ? m_endKind : kFCCellEmpty;
+            }
+            ++facts.fullLines;
+            // Empty fields after its last cell that holds something: the
+            // line ends with a delimiter.
+            if (fields > m_width)
+                ++facts.emptyEndLines;
             if (!countWidth(line, begin, end))
                 return false;
         }
@@ -972,12 +982,13 @@ private:
     }
 
     // A number of a line's magnitudes: in its row past the first column, in
-    // its column past the first row.
+    // its column past the first row's years (a first row of numbers that
+    // are no years is a row of values: a table without titles).
     bool magnitude(int32_t column, float value, bool marked)
     {
         if (column > 0)
             widen(m_row, value, marked);
-        if (m_line == 0)
+        if (m_line == 0 && !marked && value >= 1800 && value <= 2200 && value == std::floor(value))
             return true;
         if (column >= m_columns.count && !addColumns(column + 1))
             return false;

@@ -305,6 +305,8 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
                   whole.cells[k].first[place]);
     }
     facts.heldCharacters += whole.heldCharacters - part.heldCharacters;
+    facts.fullLines += whole.fullLines - part.fullLines;
+    facts.emptyEndLines += whole.emptyEndLines - part.emptyEndLines;
     facts.apostropheNumbers += whole.apostropheNumbers - part.apostropheNumbers;
     // The lines' magnitudes and widths are the whole text's: an edit
     // changes neither what its series hold nor which of its lines are
@@ -343,7 +345,9 @@ Beyond beyondHead(Context const& context, Surveyed const& surveyed)
     FCReadFacts const& part = surveyed.head;
     beyond.rules = whole.ruleLines - part.ruleLines;
     beyond.repeats = whole.repeatLines - part.repeatLines;
-    if (whole.notes > 0 && whole.notesFrom >= context.shape->headLines) {
+    // The notes below the table: the head, which is not the whole text,
+    // cannot tell its last lines from the table's.
+    if (whole.notes > 0) {
         beyond.notesFrom = whole.notesFrom;
         beyond.notes = whole.notes;
     }
@@ -359,9 +363,12 @@ FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCE
     FCEditList out;
     for (int i = 0; i < edits.count; ++i) {
         FCTextEdit const& edit = edits.edits[i];
+        // The head's own of the lines beyond it, and of the notes (empty
+        // lines among them).
         bool numbered = edit.kind == kFCEditDropLines
                         && ((beyond.rules > 0 && edit.reason == kFCStrayRule)
-                            || (beyond.repeats > 0 && edit.reason == kFCStrayRepeat));
+                            || (beyond.repeats > 0 && edit.reason == kFCStrayRepeat)
+                            || (beyond.notesFrom >= 0 && edit.line > beyond.notesFrom));
         if (!numbered)
             out.add(edit);
     }
@@ -451,7 +458,12 @@ void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveye
     if (surveyed.known && !context.whole && head.rowCount > 0 && head.columnCount > 0) {
         FCReadFacts const& whole = surveyed.whole;
         int32_t rowEnd;
-        if (context.shape->headCut)
+        bool dropsFirst = false;
+        for (int i = 0; i < edits.count; ++i)
+            dropsFirst = dropsFirst || (edits.edits[i].kind == kFCEditDropLines && edits.edits[i].line == 1);
+        if (context.shape->headCut && dropsFirst)
+            rowEnd = whole.firstFullFields == whole.fields ? whole.firstFullEndKind : kFCCellEmpty;
+        else if (context.shape->headCut)
             rowEnd = whole.firstLineFields == whole.fields ? whole.firstLineEndKind : kFCCellEmpty;
         else
             rowEnd = whole.fields > head.columnCount ? kFCCellEmpty : head.cellAt(0, head.columnCount - 1)->kind;
@@ -490,6 +502,7 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     bool hasX = false, hasSize = false;
     fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
     form.pairs = hasX;
+    form.emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
     return form;
 }
 
@@ -602,7 +615,8 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
     }
     for (int round = 0; round < 2; ++round) {
         FCEditList fields;
-        FCHeadForm form = headForm(context, load, seen.facts);
+        FCHeadForm form = headForm(context, load, readingFacts(context, surveyedFacts(context, load, edits), edits,
+                                                               seen.facts));
         form.spaces = spaces;
         fcJudgeFieldEdits(head, form, fields);
         if (fields.count == 0)
@@ -680,12 +694,17 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
 bool emptyLines(Context const& context, FCFaultSeen& seen)
 {
     FCReadFacts const& facts = context.shape->facts;
-    int64_t count = facts.notesFrom >= 0 ? facts.valuelessInTable : facts.valuelessLines;
-    if (count <= 0 || facts.firstValueless < 0)
+    FCReadingSurvey const* survey = context.shape->survey;
+    if (!survey)
+        return false;
+    auto inTable = [](FCReadFacts const& f) { return f.notesFrom >= 0 ? f.valuelessInTable : f.valuelessLines; };
+    int64_t count = inTable(facts) - inTable(survey->head.own);
+    int32_t first = facts.firstValueless >= context.shape->headLines ? facts.firstValueless : facts.lastValueless;
+    if (count <= 0 || first < 0)
         return false;
     seen = FCFaultSeen();
     seen.fault = kFCFaultEmptyLines;
-    seen.line = facts.firstValueless + 1;
+    seen.line = first + 1;
     seen.count = count;
     seen.lineForm = context.shape->valuelessForm;
     seen.lineText = context.shape->valuelessText;

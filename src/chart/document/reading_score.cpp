@@ -1013,7 +1013,7 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
         edit.kind = kFCEditDropFirstField;
         edits.add(edit);
     }
-    if (lastFull < columns - 1 && !cut) {
+    if ((lastFull < columns - 1 && !cut) || (cut && form.emptyEnds)) {
         FCTextEdit edit;
         edit.kind = kFCEditDropLastField;
         edits.add(edit);

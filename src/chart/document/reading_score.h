@@ -157,6 +157,9 @@ struct FCHeadForm {
     bool splitQuotes = false; // its cells split quotes, so that its lines' widths tell nothing of its header
     bool spaces = false;      // it was read at runs of spaces (a printed table)
     bool pairs = false;       // the chart draws X values (an XY or bubble chart), which name no category
+    // Every line of two cells or more of the whole text ends with a
+    // delimiter (what a corner, cut, does not show).
+    bool emptyEnds = false;
 };
 
 // The edits of the fields of every line a head sheet calls for (its lines

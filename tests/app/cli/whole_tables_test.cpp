@@ -640,6 +640,11 @@ struct Instance {
     std::string meantChart;
     bool correct = false;
     bool unquoted = false;
+    // A table that holds what neither an option nor an edit of the
+    // warning's reads (a line of a field too many, which a user writes
+    // anew): it passes warned with no option and these words, naming what
+    // to change.
+    std::string named;
 };
 
 // The chart of a line style that the grid's values make, as
@@ -771,10 +776,10 @@ bool makeInstance(Writer const& w, int count, Place place, Instance* out)
 
 // --- Following ---------------------------------------------------------------------
 
-enum Outcome { kSilentRight, kClosedByOptions, kClosedByEdit, kBothWays, kFailed, kOutcomes };
+enum Outcome { kSilentRight, kClosedByOptions, kClosedByEdit, kBothWays, kNamed, kFailed, kOutcomes };
 
 char const* const kOutcomeNames[kOutcomes] = {"silent and right", "closed by options", "closed by an edit",
-                                              "named both ways", "failed"};
+                                              "named both ways", "named for the user to write anew", "failed"};
 
 // The counts of the outcomes of a group of instances.
 struct Counts {
@@ -888,6 +893,11 @@ Outcome follow(Instance const& t, std::string const& file, bool batch = true)
     if (read.warnings.size() > 1)
         return fail("two warnings: " + read.warnings[0] + " / " + read.warnings[1]);
     std::string const& warning = read.warnings[0];
+    if (!t.named.empty()) {
+        if (warning.find("(no option reads it") == std::string::npos || warning.find(t.named) == std::string::npos)
+            return fail("the warning does not name what to write anew (\"" + t.named + "\"): " + warning);
+        return kNamed;
+    }
     worded::Advice advice = worded::adviceOf(warning);
     if (!advice.unfollowable.empty())
         return fail("the warning cannot be followed (" + advice.unfollowable + "): " + warning);
@@ -1039,6 +1049,7 @@ struct Case {
     std::vector<std::string> meantOptions;
     bool correct = false;
     bool unquoted = false;
+    std::string named = std::string();
 };
 
 std::vector<Case> issueCases()
@@ -1200,6 +1211,146 @@ std::vector<Case> issueCases()
                      "Product;2023\nLaptops;420\nPhones;380\n", columns, true});
     cases.push_back({"an XY table sharing its X column", "xy", "x;A;B\n1;2;3\n2;4;5\n3;6;8\n", {"-sc"},
                      "A;A;B;B\n1;2;1;3\n2;4;2;5\n3;6;3;8\n", {"-sc", "-tr", "true", "-tc", "false"}});
+    // --- One judgement from the whole text --------------------------------------
+    // Quoted US thousands that first stand past line 40, read with the
+    // default delimiter: the spreadsheet's CSV saved with tabs and -ts ,.
+    {
+        std::string text = "Month,North,South\n", meant = "Month;North;South\n";
+        for (int i = 0; i < 60; ++i) {
+            int north = i < 42 ? 200 + i : 1000 + i * 7, south = i < 42 ? 300 + i : 1200 + i * 5;
+            std::string m = "M" + std::to_string(i + 1);
+            text += m + "," + (i < 42 ? std::to_string(north) : "\"" + usThousands(north, 0) + "\"") + ","
+                    + (i < 42 ? std::to_string(south) : "\"" + usThousands(south, 0) + "\"") + "\n";
+            meant += m + ";" + std::to_string(north) + ";" + std::to_string(south) + "\n";
+        }
+        cases.push_back({"US CSV whose quoted thousands first stand on line 44", "line", text, {}, meant, rows});
+    }
+    // A title above, and notes below, a table of lines too long for the
+    // head to hold whole.
+    {
+        std::string head = "Region", north = "North", south = "South";
+        for (int k = 0; k < 600; ++k) {
+            head += ";Week " + std::to_string(k + 1);
+            north += ";" + std::to_string(100 + k * 37 % 900);
+            south += ";" + std::to_string(120 + k * 53 % 870);
+        }
+        std::string table = head + "\n" + north + "\n" + south + "\n";
+        cases.push_back({"a title above a table of 600 weeks", "column", "Report generated 2024-06-30\n\n" + table, {},
+                         table, rows});
+        cases.push_back({"notes below a table of 600 weeks", "column",
+                         table + "\nSource: regional ledger\nNote: provisional figures\n", {}, table, rows});
+        std::string frame = "+--------+\n| " + head + " |\n+--------+\n| " + north + " |\n| " + south + " |\n+--------+\n";
+        for (char& c : frame)
+            c = c == ';' ? '|' : c;
+        cases.push_back({"a database client's frame of a table of 600 weeks", "column", frame, {}, table, rows});
+        // A first row of long names over an empty corner: a correct table.
+        std::string names, first = "", second = "North", third = "South";
+        for (int k = 0; k < 5; ++k) {
+            names += ";" + std::string(4999, char('A' + k)) + "x";
+            second += ";" + std::to_string(10 + k);
+            third += ";" + std::to_string(20 + k);
+        }
+        std::string longNames = names + "\n" + second + "\n" + third + "\n";
+        cases.push_back({"a first row of names of 5,000 characters", "column", longNames, {}, longNames, rows, true});
+    }
+    // Two quantities side by side: magnitudes compare within one alone.
+    cases.push_back({"yields beside volumes", "line",
+                     "Date;Yield %;Volume\n2024-01-02;4.125;1520\n2024-01-03;4.250;1610\n2024-01-04;4.375;1490\n"
+                     "2024-01-05;4.500;1575\n",
+                     {"-sc"},
+                     "Date;Yield %;Volume\n2024-01-02;4.125;1520\n2024-01-03;4.250;1610\n2024-01-04;4.375;1490\n"
+                     "2024-01-05;4.500;1575\n",
+                     columns, true});
+    cases.push_back({"yields beside volumes, a line per series", "line",
+                     "Date;2024-01-02;2024-01-03;2024-01-04;2024-01-05\nYield %;4.125;4.250;4.375;4.500\n"
+                     "Volume;1520;1610;1490;1575\n",
+                     {},
+                     "Date;2024-01-02;2024-01-03;2024-01-04;2024-01-05\nYield %;4.125;4.250;4.375;4.500\n"
+                     "Volume;1520;1610;1490;1575\n",
+                     rows, true});
+    std::string const sold = "Product;Weight kg;Units sold\nBolt;1.125;1200\nNut;0.875;1500\nScrew;1.250;980\n"
+                             "Pin;2.25;800\n";
+    cases.push_back({"weights beside units sold", "column", sold, {"-sc"}, sold, columns, true});
+    std::string const weightsAcross = "Product;Bolt;Nut;Screw;Washer\nWeight kg;1.125;1.375;1.250;1.500\n"
+                                      "Units sold;1200;1500;980;1100\n";
+    cases.push_back({"weights beside units sold, a line per series", "column", weightsAcross, {}, weightsAcross, rows,
+                     true});
+    std::string const traded = "Day;EURUSD;Volume\nMon;1.085;1520\nTue;1.092;1610\nWed;1.079;1490\nThu;1.101;1575\n";
+    cases.push_back({"a rate beside volumes", "line", traded, {"-sc"}, traded, columns, true});
+    cases.push_back({"hours of three thousands beside small counts", "column",
+                     "Region;Hours;Overtime\nA;1,769;11\nB;1,463;2\nC;1,001;7\n", {"-sc"},
+                     "Region;Hours;Overtime\nA;1769;11\nB;1463;2\nC;1001;7\n", columns});
+    cases.push_back({"German sales beside small counts", "line",
+                     "Monat;Umsatz;Kunden\nJan;980;3\nFeb;1.019;4\nMar;1.050;5\nApr;1.210;6\n", {"-sc"},
+                     "Monat;Umsatz;Kunden\nJan;980;3\nFeb;1019;4\nMar;1050;5\nApr;1210;6\n", columns});
+    cases.push_back({"a German pie of one slice in thousands", "pie",
+                     "Laptops;581\nPhones;40\nTablets;628\nMonitors;4.411\n", {"-sc"},
+                     "Laptops;581\nPhones;40\nTablets;628\nMonitors;4411\n", {"-sc", "-tr", "false", "-tc", "true"}});
+    for (char const* small : {"0.387", "331.9", "12.5", "5.25"}) {
+        std::string text = std::string("Country;Population (m)\nIndia;1428\nChina;1412\nNorway;5.474\nIceland;") + small
+                            + "\n";
+        cases.push_back({"populations of large and small countries", "column", text, {"-sc"}, text, columns, true});
+    }
+    // Records of an XY or bubble chart read without -sc, whatever their
+    // rows.
+    {
+        std::string xy = "Temp;Sales\n14.2;215\n16.4;325\n11.9;185\n15.2;332\n18.5;406\n22.1;522\n";
+        cases.push_back({"XY records of six rows read without -sc", "xy", xy, {}, xy,
+                         {"-sc", "-tr", "true", "-tc", "false"}});
+        std::string bubble = "Ads;Sales;Stores\n12;180;8\n18;260;14\n25;310;11\n31;420;22\n9;120;5\n15;205;9\n";
+        cases.push_back({"bubble records of six rows read without -sc", "bubble", bubble, {}, bubble,
+                         {"-sc", "-tr", "true", "-tc", "false"}});
+        std::string us = "Ads;Sales;Stores\n", usMeant = "Ads;Sales;Stores\n";
+        for (int k = 0; k < 60; ++k) {
+            int ads = 1200 + k * 41, sales = 300 + k * 7, stores = 10 + k % 13;
+            us += usThousands(ads, 0) + ".0;" + std::to_string(sales) + ".9;" + std::to_string(stores) + ".0\n";
+            usMeant += std::to_string(ads) + ";" + std::to_string(sales) + ".9;" + std::to_string(stores) + "\n";
+        }
+        cases.push_back({"a US bubble table of 60 rows", "bubble", us, {"-sc"}, usMeant,
+                         {"-sc", "-tr", "true", "-tc", "false"}});
+        std::string titled = "Beach sales by temperature\n" + xy;
+        cases.push_back({"a title above XY records", "xy", titled, {}, xy, {"-sc", "-tr", "true", "-tc", "false"}});
+    }
+    // Hours from 0 under an empty corner: the categories' names.
+    {
+        std::string hours = ";Visitors;Signups\n", one = ";Visitors\n";
+        for (int h = 0; h < 24; ++h) {
+            hours += std::to_string(h) + ";" + std::to_string(10 + h * 7 % 40) + ";" + std::to_string(h % 5) + "\n";
+            one += std::to_string(h) + ";" + std::to_string(10 + h * 7 % 40) + "\n";
+        }
+        cases.push_back({"hours from 0 under an empty corner", "column", hours, {"-sc"}, hours, columns, true});
+        cases.push_back({"hours from 0 under an empty corner, one series", "column", one, {"-sc"}, one, columns, true});
+    }
+    // A line of a field too many, at the top and at line 1,501 of 2,000.
+    cases.push_back({"a line of a field too many", "column",
+                     "Region,Jan,Feb,Mar\nNorth,120,132,141\nSouth,1,500,101,99\nEast,80,85,90\n", {"-d", ","},
+                     "Region;Jan;Feb;Mar\nNorth;120;132;141\nSouth;1500;101;99\nEast;80;85;90\n", rows, false, false,
+                     "write line 3 with 4 cells"});
+    {
+        std::string text = "Store,Jan,Feb,Mar\n", meant = "Store;Jan;Feb;Mar\n";
+        for (int k = 0; k < 2000; ++k) {
+            std::string name = "S" + std::to_string(k);
+            text += name + (k == 1500 ? ",1,500,101,99\n" : ",120,132,141\n");
+            meant += name + (k == 1500 ? ";1500;101;99\n" : ";120;132;141\n");
+        }
+        cases.push_back({"a line of a field too many at line 1,502 of 2,001", "column", text, {"-d", ","}, meant, rows,
+                         false, false, "write line 1502 with 4 cells"});
+    }
+    // A wide tab export of US thousands that no number tells from
+    // decimals.
+    {
+        std::string head = "Metric", row = "Sales", meantRow = "Sales";
+        for (int k = 0; k < 600; ++k) {
+            head += "\t" + isoDate(k);
+            row += "\t" + usThousands(1000 + k % 97, 0);
+            meantRow += ";" + std::to_string(1000 + k % 97);
+        }
+        std::string meantHead = head;
+        for (char& c : meantHead)
+            c = c == '\t' ? ';' : c;
+        cases.push_back({"a wide tab export of US thousands alone", "line", head + "\n" + row + "\n", {},
+                         meantHead + "\n" + meantRow + "\n", rows});
+    }
     return cases;
 }
 
@@ -1215,6 +1366,7 @@ Instance instanceOf(Case const& c)
     t.meantOptions = c.meantOptions;
     t.correct = c.correct;
     t.unquoted = c.unquoted;
+    t.named = c.named;
     return t;
 }
 
