@@ -117,27 +117,40 @@ private:
 // malformed too when the text goes on: the byte after a field (a
 // delimiter, a line end, a zero) never continues a sequence, so the field
 // reads as it would in the whole text decoded at once. Only the end of the
-// text drops a cut sequence. False when memory ran out.
-bool fieldText(char const* begin, char const* end, bool textGoesOn, ZBStringW& out)
+// text drops a cut sequence. *bad: whether a '?' stands for bytes that are
+// no part of a UTF-8 character (counted as the field is decoded, so that
+// valid text pays for no second look). False when memory ran out.
+bool fieldText(char const* begin, char const* end, bool textGoesOn, ZBStringW& out, bool* bad)
 {
     // Emptied first: a decoding that runs out of memory must leave no
     // earlier field's text behind.
     out = ZBStringW();
     int length = static_cast<int>(end - begin);
-    int expected = zbx_utf8_count(begin, length);
-    if (expected > 0)
+    int malformed = 0;
+    int expected = zbx_utf8_count_bad(begin, length, &malformed);
+    // A field of a table is short: decoded here, its characters known, it
+    // is not counted again.
+    constexpr int kShort = 64;
+    if (expected > 0 && expected < kShort) {
+        wchar_t chars[kShort];
+        out.append(chars, zbx_utf8_to_wcs(begin, length, chars, kShort));
+    } else if (expected > 0) {
         out.setUTF8(begin, length);
+    }
     if (out.getLength() != expected)
         return false;
+    *bad = malformed > 0;
     if (textGoesOn && zbx_utf8_cut_tail(begin, length) > 0) {
+        *bad = true;
         out.append(L"?", 1);
         return out.getLength() == expected + 1;
     }
     return true;
 }
 
-bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out)
+bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out, bool* bad)
 {
+    *bad = false;
     out = ZBStringW();
     int length = static_cast<int>(end - begin);
     out.append(begin, length);
@@ -153,10 +166,8 @@ char const* findStop(char const* begin, char const* end)
 
 wchar_t const* findStop(wchar_t const* begin, wchar_t const* end)
 {
-    wchar_t const* p = begin;
-    while (p < end && *p)
-        ++p;
-    return p;
+    wchar_t const* zero = wmemchr(begin, 0, size_t(end - begin));
+    return zero ? zero : end;
 }
 
 // The first c in [begin, end), or null.
@@ -405,7 +416,8 @@ bool plainText(char const* begin, char const* end, ZBStringW& out)
 
 bool plainText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
 {
-    return fieldText(begin, end, false, out);
+    bool bad;
+    return fieldText(begin, end, false, out, &bad);
 }
 
 // Stores the field of plain number form [begin, end) as the cell's text
@@ -444,9 +456,15 @@ public:
             shape->valuelessText |= m_pending;
             m_pending = false;
             if (m_waiting > 0) {
-                if (shape->facts.firstValueless < 0)
-                    shape->facts.firstValueless = m_firstWaiting;
-                shape->facts.valuelessLines += m_waiting;
+                FCReadFacts& facts = shape->facts;
+                if (facts.firstValueless < 0)
+                    facts.firstValueless = m_firstWaiting;
+                facts.valuelessLines += m_waiting;
+                if (facts.valuelessRuns < kFCValuelessRuns) {
+                    facts.valuelessFrom[facts.valuelessRuns] = m_firstWaiting;
+                    facts.valuelessRun[facts.valuelessRuns] = static_cast<int32_t>(m_waiting);
+                }
+                ++facts.valuelessRuns;
                 m_waiting = 0;
             }
             return;
@@ -588,13 +606,16 @@ public:
             }
         } else if (!m_firstNumber && value && end - begin == m_firstEnd - m_firstBegin
                    && std::equal(begin, end, m_firstBegin)) {
-            if (facts.repeatLines++ == 0)
+            if (facts.repeatLines++ == 0) {
                 facts.firstRepeat = line;
+                appendChars(begin, end, facts.repeatText);
+            }
         }
         // The last line of two cells or more, and the notes after it.
         if (cells >= 2) {
             facts.lastFull = line;
             facts.valuelessInTable = facts.valuelessLines;
+            facts.valuelessRunsInTable = facts.valuelessRuns;
             facts.notesFrom = -1;
             facts.firstNote = -1;
             facts.notes = 0;
@@ -881,10 +902,12 @@ public:
     int32_t lastRowStartKind = kFCCellEmpty;
     int32_t firstLineFields = 0;
 
-    // Reads the next line, [p, lineEnd) without its end; textGoesOn: more
-    // of the text follows the line. False when memory ran out.
+    // Reads the next line, [p, lineEnd) without its end, past the
+    // byte-order marks at its start; textGoesOn: more of the text follows
+    // the line. False when memory ran out.
     bool line(C const* p, C const* lineEnd, bool textGoesOn)
     {
+        p = zbLineStart(p, lineEnd);
         // The fields are counted in a first walk over the line, which keeps
         // nothing of them: a line of empty fields costs no memory.
         LineFields<C> counted(p, lineEnd, m_delimiters, m_merge);
@@ -961,7 +984,8 @@ public:
                 }
                 continue;
             }
-            if (!fieldText(q, fieldEnd, textGoesOn || fieldEnd < lineEnd, m_text))
+            bool bad;
+            if (!fieldText(q, fieldEnd, textGoesOn || fieldEnd < lineEnd, m_text, &bad))
                 return false;
             if (m_text.isEmpty())
                 continue;
@@ -1003,6 +1027,12 @@ public:
                                   text))
                     return false;
             }
+            // Only a field that holds bytes of another encoding is walked
+            // again for them.
+            if constexpr (sizeof(C) == 1) {
+                if (bad && m_shape)
+                    badBytes(p, q, fieldEnd, textGoesOn || fieldEnd < lineEnd, j, kind, cellValue);
+            }
         }
         if (m_sheet && m_line < m_sheet->rowCount) {
             // The sheet holds the kinds of the line's cells: they are not
@@ -1036,6 +1066,65 @@ public:
     }
 
 private:
+    // Counts into *m_shape the bytes of the field [begin, end) of the line
+    // that starts at line that are no part of a UTF-8 character (the
+    // decoder's malformed sequences, and a sequence the field's end cuts
+    // where the text goes on), and the field's cell, read as kind and
+    // value from m_text, where a digit stands after such a byte and a digit
+    // before it: its number ends at the byte.
+    __attribute__((noinline)) void badBytes(char const* line, char const* begin, char const* end, bool goesOn,
+                                            int32_t column, int32_t kind, double value)
+    {
+        int length = static_cast<int>(end - begin);
+        int64_t bad = 0;
+        int first = -1;
+        bool digitBefore = false; // a digit before the byte that may end a number
+        bool ends = false;        // a byte after a digit
+        bool digitAfter = false;  // a digit after it
+        for (int at = 0; at < length;) {
+            bool malformed;
+            int n = zbx_utf8_next(begin + at, length - at, &malformed);
+            if (n == 0) {
+                // Cut by the field's end: read as '?' where the text goes on.
+                if (goesOn) {
+                    bad += length - at;
+                    first = first < 0 ? at : first;
+                }
+                break;
+            }
+            if (malformed) {
+                bad += n;
+                first = first < 0 ? at : first;
+                ends |= digitBefore;
+            } else if (n == 1 && begin[at] >= '0' && begin[at] <= '9') {
+                digitBefore = true;
+                digitAfter |= ends;
+            }
+            at += n;
+        }
+        if (bad == 0)
+            return;
+        FCTextShape& shape = *m_shape;
+        if (shape.badBytes == 0) {
+            shape.badLine = m_line;
+            shape.badByte = static_cast<int32_t>(begin - line) + first;
+            shape.badValue = static_cast<unsigned char>(begin[first]);
+        }
+        shape.badBytes += bad;
+        if (kind != kFCCellNumber || !digitAfter)
+            return;
+        if (shape.badCuts++ == 0) {
+            FCFactCell& cut = shape.firstBadCut;
+            cut.line = m_line;
+            cut.column = column;
+            cut.kind = kind;
+            cut.value = value;
+            cut.text = m_text;
+            cut.text.trimLeft();
+            cut.text.trimRight();
+        }
+    }
+
     FCRawSheet* m_sheet;
     FCRawSheetParser& m_parser;
     Delimiters const& m_delimiters;
@@ -1081,7 +1170,7 @@ template <class C>
 bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
                bool invariant, FCTextShape* shape)
 {
-    begin += zbByteOrderMarkLength(begin, size_t(end - begin));
+    begin = zbLineStart(begin, end);
     if (begin == end)
         return true;
     FCTextShape seen;

@@ -132,6 +132,11 @@ struct FCHeadForm {
     bool whole = false;       // the head holds the whole text (its last lines are the table's)
     bool splitQuotes = false; // its cells split quotes, so that its lines' widths tell nothing of its header
     bool spaces = false;      // it was read at runs of spaces (a printed table)
+    // The whole text's bytes that are no part of a UTF-8 character, and the
+    // cells of numbers read up to one (FCTextShape): a fault of the text
+    // that every reading of it shares.
+    int64_t badBytes = 0;
+    int64_t badCuts = 0;
 };
 
 // The edits of the fields of every line a head sheet calls for (its lines
@@ -153,7 +158,7 @@ void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits);
 // The faults of a head that its readings share, whatever their orientation
 // and title flags: the faults its edits would mend, cells holding another
 // reading's delimiter or rules, numbers of one column glued across
-// spaces.
+// spaces, bytes of the text that are no part of a UTF-8 character.
 FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form);
 
 // The faults of the cells where values stand, from the facts of a reading

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "base/byte_order_mark.h"
 #include "chart/document/raw_sheet.h"
 
 namespace {
@@ -294,6 +295,10 @@ FCLineEditor::FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& 
 
 bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
 {
+    // The line as the loader reads it: its marks are no characters of it.
+    wchar_t const* start = zbLineStart(chars, chars + length);
+    length -= static_cast<int>(start - chars);
+    chars = start;
     int number = ++m_given;
     if (number == 1)
         m_first.append(chars, length);
