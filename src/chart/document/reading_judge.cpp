@@ -1333,7 +1333,7 @@ FCJudgement judge(Context const& context, bool check)
             advice.options.titlesInFirstColumn = 1;
             own.options.titlesInFirstColumn = 0;
         }
-        if (check && (!checked(context, advice, kFCFaultNone) || !checked(context, own, kFCFaultNone)))
+        if (check && (!checked(context, advice, judged.stays.fault) || !checked(context, own, judged.stays.fault)))
             return false;
         judged.rivalLine = line;
         judged.rival = advice;
@@ -1376,8 +1376,11 @@ FCJudgement judge(Context const& context, bool check)
         // wrong chart: the run's own reading stands.
         if (judged.found.fault == kFCFaultNone)
             break;
-        bool passed = judged.stays.fault == kFCFaultNone ? withRival(judged, b)
-                                                          : !check || checked(context, judged.best, judged.stays.fault);
+        // Bytes of another encoding stay in every reading, and hide no
+        // second one: the text saved as UTF-8 reads the same cells.
+        bool passed = judged.stays.fault == kFCFaultNone || judged.stays.fault == kFCFaultBadBytes
+                          ? withRival(judged, b)
+                          : !check || checked(context, judged.best, judged.stays.fault);
         if (passed)
             return judged;
         rejected = true;
@@ -1396,7 +1399,8 @@ FCJudgement judge(Context const& context, bool check)
             }
         }
     }
-    if (own.found.fault != kFCFaultNone)
+    // Bytes of another encoding hide no second reading of a first line.
+    if (own.found.fault != kFCFaultNone && own.found.fault != kFCFaultBadBytes)
         return own;
     FCJudgement both = own;
     return withRival(both, current) ? both : own;

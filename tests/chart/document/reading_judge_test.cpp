@@ -527,6 +527,13 @@ TEST(ReadingJudge, EveryReadingNamedFollowedIsSilent)
                      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0;13501%;\xF7\xEF\xBB\xBF" "20\xFF\xFF\xFF\xFF\xFF\xFF"
                      "\xFF\xFF\xFF\xFF" "280\n"),
          L";", false, kFCPlotArea},
+        // Found by fuzzing: a first row of years over numbers among bytes
+        // of another encoding; the bytes, a fault of every reading, hid
+        // the second reading of the first row that the advice, followed
+        // on the decoded text, showed.
+        {"a first row of years beside bytes of another encoding",
+         std::string("\xEF\xBB\xBF" "2021;2022;2023\n1200;1350;1\"\xFF\xFF\xFF\xFF~\xFF\xFF\xFF" "80\n"), L";", false,
+         kFCPlotLine},
     };
     for (Case const& c : cases) {
         for (bool inRows : {true, false}) {
