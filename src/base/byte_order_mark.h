@@ -3,7 +3,11 @@
 // bytes EF BB BF) or as wide characters. It marks the encoding and is no
 // character of the text, so every reader of data text passes it over
 // through these functions; a text saved again by a tool that adds its own
-// mark starts with two, and both are passed over alike.
+// mark starts with two, and both are passed over alike. Two saved texts
+// joined end to end (`cat a.txt b.txt`) hold the second one's mark at the
+// start of a line inside the text: it is no character of that line either,
+// and every road that splits data text into lines passes the marks at the
+// start of each line over through zbLineStart.
 #ifndef KLV_BASE_BYTE_ORDER_MARK_H
 #define KLV_BASE_BYTE_ORDER_MARK_H
 
@@ -27,6 +31,13 @@ inline size_t zbByteOrderMarkLength(wchar_t const* text, size_t length)
     while (text && n < length && text[n] == 0xFEFF)
         ++n;
     return n;
+}
+
+// The start of the line [begin, end) of data text: past the marks at it.
+template <class C>
+inline C const* zbLineStart(C const* begin, C const* end)
+{
+    return begin + zbByteOrderMarkLength(begin, size_t(end - begin));
 }
 
 #endif

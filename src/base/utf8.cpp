@@ -97,20 +97,29 @@ bool decodeSequence(const unsigned char* p, int length, wchar_t* out)
 // continuation byte: that byte starts the next character, so a Latin-1
 // letter costs one question mark and never the delimiter or digits after
 // it.
-inline int nextCharacter(const unsigned char* p, int64_t left, wchar_t* ch)
+// With kCount, the bytes of a malformed sequence are added to *bad (bytes
+// that are no part of a UTF-8 character, read as the '?'); only the
+// malformed steps pay for it, so that valid text is read as fast.
+template <bool kCount = false>
+inline int nextCharacter(const unsigned char* p, int64_t left, wchar_t* ch, int* bad = nullptr)
 {
     int n = sequenceLength(p[0]);
     int k = 1;
     while (k < n && k < left && (p[k] & 0xC0) == 0x80)
         ++k;
     if (k == n) {
-        if (!decodeSequence(p, n, ch))
+        if (!decodeSequence(p, n, ch)) {
             *ch = L'?';
+            if constexpr (kCount)
+                *bad += n;
+        }
         return n;
     }
     if (k == left)
         return 0; // every byte up to the end continues the sequence
     *ch = L'?';
+    if constexpr (kCount)
+        *bad += k;
     return k;
 }
 
@@ -226,6 +235,42 @@ int zbx_utf8_count(const char* bytes, int length)
     return count;
 }
 
+namespace {
+
+// zbx_utf8_count_bad from the first byte outside ASCII, at pos: the
+// characters from the start and the bytes of malformed sequences.
+__attribute__((noinline)) int countBadFrom(const unsigned char* p, int length, int64_t pos, int* bad)
+{
+    int count = static_cast<int>(pos);
+    int malformedBytes = 0;
+    wchar_t ch;
+    while (pos < length) {
+        int n = p[pos] < 0x80 ? 1 : nextCharacter<true>(p + pos, length - pos, &ch, &malformedBytes);
+        if (n == 0)
+            break;
+        pos += n;
+        ++count;
+    }
+    *bad = malformedBytes;
+    return count;
+}
+
+} // namespace
+
+int zbx_utf8_count_bad(const char* bytes, int length, int* bad)
+{
+    // ASCII, most of a table's text, is counted in a loop of its own.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    int64_t pos = 0;
+    while (pos < length && p[pos] < 0x80)
+        ++pos;
+    if (pos >= length) {
+        *bad = 0;
+        return length > 0 ? length : 0;
+    }
+    return countBadFrom(p, length, pos, bad);
+}
+
 int zbx_utf8_to_wcs(const char* bytes, int length, wchar_t* buffer, int capacity)
 {
     if (length < 1)
@@ -249,6 +294,18 @@ int zbx_utf8_to_wcs(const char* bytes, int length, wchar_t* buffer, int capacity
         if (written >= capacity)
             return 0;
     }
+}
+
+int zbx_utf8_next(const char* bytes, int available, bool* malformed)
+{
+    *malformed = false;
+    if (available < 1)
+        return 0;
+    wchar_t ch;
+    int bad = 0;
+    int n = nextCharacter<true>(reinterpret_cast<const unsigned char*>(bytes), available, &ch, &bad);
+    *malformed = bad > 0;
+    return n;
 }
 
 int zbx_utf8_decode_char(const char* bytes, int available, wchar_t* code)

@@ -136,6 +136,9 @@ int zbx_utf8_encode_char(wchar_t code, char* out);
 int zbx_wcs_to_utf8buf(const wchar_t* text, int count, zbx_utf8buf* buf);
 // Characters the decoder produces from length bytes.
 int zbx_utf8_count(const char* bytes, int length);
+// The same, and in *bad the bytes of the malformed sequences it reads as
+// '?' (bytes that are no part of a UTF-8 character).
+int zbx_utf8_count_bad(const char* bytes, int length, int* bad);
 // Decodes length bytes; with a null buffer or capacity 0 returns the count.
 // Else the characters written, or 0 when the buffer fills with input left.
 // A malformed sequence ends at the first byte that is not a continuation
@@ -144,6 +147,11 @@ int zbx_utf8_to_wcs(const char* bytes, int length, wchar_t* buffer, int capacity
 // Bytes of the sequence that the end of the input cuts (the decoder drops
 // them), 0 when the input ends on a whole character.
 int zbx_utf8_cut_tail(const char* bytes, int length);
+// The bytes of the character the decoder reads first of available bytes,
+// and in *malformed whether it reads them as a malformed sequence's '?'
+// (bytes that are no part of a UTF-8 character); 0 where a sequence is cut
+// by the end of the input (the decoder drops it).
+int zbx_utf8_next(const char* bytes, int available, bool* malformed);
 // Decodes one sequence: 1 and the code point, or 0 (and 0) when it is cut short
 // or malformed.
 int zbx_utf8_decode_char(const char* bytes, int available, wchar_t* code);

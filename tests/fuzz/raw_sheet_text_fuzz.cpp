@@ -117,7 +117,10 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, FCDataText const
         edited.wide = true;
         FCJudgement again = fcJudgeReading(advised, advisedShape, edited, next, takes);
         check(!again.advises() || advised.rowCount == 0);
-        check(again.found.fault == judgement.stays.fault || advised.rowCount == 0);
+        // The head is decoded: bytes of another encoding, which no option
+        // mends, are no longer in it.
+        check(again.found.fault == judgement.stays.fault || advised.rowCount == 0
+              || judgement.stays.fault == kFCFaultBadBytes);
     };
     if (headIsTable && (judgement.best.changes() || judgement.rivalLine != 0)) {
         followed(judgement.best);
@@ -296,6 +299,57 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
                     check(whole.cellAt(r, c)->text() == sheet.cellAt(r, c)->text());
             }
         }
+    }
+
+    // The bytes that are no part of a UTF-8 character are every byte the
+    // decoder reads as a malformed sequence's '?' in the whole text (past
+    // the marks before it, up to a zero), a sequence cut by the text's end
+    // among them where a zero follows; the first one's line and byte are
+    // where the first stands, its line's marks aside.
+    if (!wide && size > 1) {
+        char const* bytes = reinterpret_cast<char const*>(data + 1);
+        size_t length = size - 1;
+        size_t at = 0;
+        while (length - at >= 3 && memcmp(bytes + at, "\xEF\xBB\xBF", 3) == 0)
+            at += 3;
+        size_t stop = at;
+        while (stop < length && bytes[stop] != 0)
+            ++stop;
+        int64_t bad = 0;
+        int32_t line = 0, badLine = -1, badByte = -1;
+        size_t lineStart = at;
+        bool lineMarks = true; // still among the marks at the line's start
+        while (at < stop) {
+            if (lineMarks && stop - at >= 3 && memcmp(bytes + at, "\xEF\xBB\xBF", 3) == 0) {
+                at += 3;
+                lineStart = at;
+                continue;
+            }
+            lineMarks = false;
+            bool malformed = false;
+            int n = zbx_utf8_next(bytes + at, static_cast<int>(stop - at), &malformed);
+            if (n == 0) {
+                malformed = stop < length;
+                n = static_cast<int>(stop - at);
+                if (!malformed)
+                    break;
+            }
+            if (malformed) {
+                if (bad == 0) {
+                    badLine = line;
+                    badByte = static_cast<int32_t>(at - lineStart);
+                }
+                bad += n;
+            } else if (bytes[at] == '\n') {
+                ++line;
+                lineStart = at + 1;
+                lineMarks = true;
+            }
+            at += size_t(n);
+        }
+        check(shape.badBytes == bad);
+        check(shape.badLine == badLine && shape.badByte == badByte);
+        check(shape.badCuts <= shape.facts.cells[kFCFactNumber].cells(false, false));
     }
 
     // Byte-order marks before the text change nothing: the same cells and

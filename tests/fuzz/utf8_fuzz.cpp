@@ -48,5 +48,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wchar_t ch;
     for (int at = 0; at < length; ++at)
         zbx_utf8_decode_char(bytes + at, length - at, &ch);
+
+    // The decoder's steps one by one: as many characters as it decodes,
+    // each malformed step one of its question marks, a literal one none.
+    int steps = 0;
+    int malformedBytes = 0;
+    for (int at = 0; at < length;) {
+        bool malformed = false;
+        int n = zbx_utf8_next(bytes + at, length - at, &malformed);
+        if (n == 0)
+            break;
+        if (n < 0 || n > length - at || steps >= decoded || (malformed && wide[size_t(steps)] != L'?')
+            || (!malformed && n == 1 && static_cast<unsigned char>(bytes[at]) < 0x80 && wide[size_t(steps)] != bytes[at]))
+            abort();
+        malformedBytes += malformed ? n : 0;
+        at += n;
+        ++steps;
+    }
+    int bad = -1;
+    if (steps != decoded || zbx_utf8_count_bad(bytes, length, &bad) != count || bad != malformedBytes)
+        abort();
     return 0;
 }

@@ -49,8 +49,8 @@ void replaceEscapes(ZBStringW& text)
     text.replace(L"\\r", L"\r");
 }
 
-// Loads a wide text into the sheet as the data string and standard input
-// are loaded; what was seen of the text goes to shape.
+// Loads a wide text into the sheet as the data string is loaded; what was
+// seen of the text goes to shape.
 bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& record, FCTextShape& shape)
 {
     return sheet.loadText(text.getChars(), static_cast<size_t>(text.getLength()) * sizeof(wchar_t),
@@ -365,18 +365,9 @@ void fcGenRequestOfCmdLine(FCGenCmdLine const& record, FCGenRequest& request)
     request.style.setDefault();
 }
 
-bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
+bool fcGenReadDataInput(FILE* input, ZBTArray<char>& bytes, int* status)
 {
-    text = ZBStringW();
-    ZBTArray<char> bytes;
     int read = FCRawSheet::readStream(input, false, bytes);
-    if (read == kFCTextRead) {
-        int length = bytes.count - 1; // without the terminator
-        text.setUTF8(bytes.data, length);
-        // A text that decodes to characters but stayed empty found no memory.
-        if (text.isEmpty() && zbx_utf8_count(bytes.data, length) > 0)
-            read = kFCTextNoMemory;
-    }
     if (status)
         *status = read;
     // No input at all is an empty table, not a failure.
@@ -399,15 +390,23 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     ZBStringW text;
     FCDataText whole;
 
-    if (!record.dataFile.isEmpty()) {
-        // "-" is a file of that name, like any other.
-        *status = FCRawSheet::readTextFile(record.dataFile, false, bytes);
-        if (*status != kFCTextRead) {
-            adviseSeriesInColumns(record, 0, 0);
+    if (!record.dataFile.isEmpty() || !record.dataStringGiven) {
+        // A data file, or standard input read whole: the same bytes, read
+        // alike (their bytes of another encoding counted as the loader
+        // decodes them).
+        if (!record.dataFile.isEmpty()) {
+            // "-" is a file of that name, like any other.
+            *status = FCRawSheet::readTextFile(record.dataFile, false, bytes);
+            if (*status != kFCTextRead) {
+                adviseSeriesInColumns(record, 0, 0);
+                return false;
+            }
+        } else if (!fcGenReadDataInput(input, bytes, status)) {
             return false;
         }
-        if (!sheet.loadText(bytes.data, size_t(bytes.count), record.delimiters, record.ignoreMultDelimiters, false,
-                            false, false, &shape, true)) {
+        *status = kFCTextRead;
+        if (bytes.count > 0 && !sheet.loadText(bytes.data, size_t(bytes.count), record.delimiters,
+                                               record.ignoreMultDelimiters, false, false, false, &shape, true)) {
             // A table read in part for want of memory tells its shape so far.
             adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
             *status = kFCTextNoMemory;
@@ -416,17 +415,11 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         whole.data = bytes.data;
         whole.size = size_t(bytes.count);
     } else {
-        // The text of -n, or standard input read whole and decoded once:
-        // pieces read line by line in a fixed buffer would cut a character
-        // that straddles two pieces.
-        if (record.dataStringGiven) {
-            text = record.dataString;
-            replaceEscapes(text);
-        } else if (!fcGenReadDataInput(input, text, status)) {
-            return false;
-        }
+        // The text of -n.
+        text = record.dataString;
+        replaceEscapes(text);
         *status = kFCTextRead;
-        if ((record.dataStringGiven || !text.isEmpty()) && !loadWideText(sheet, text, record, shape)) {
+        if (!loadWideText(sheet, text, record, shape)) {
             // As a file's table read in part.
             adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
             *status = kFCTextNoMemory;

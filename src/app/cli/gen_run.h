@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/tarray.h"
 #include "base/wide_string.h"
 #include "scene/geometry.h"
 
@@ -79,13 +80,13 @@ void fcGenRequestOfCmdLine(FCGenCmdLine const& record, FCGenRequest& request);
 int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area,
                    ZBStringW* tried = nullptr, ZBStringW* last = nullptr, FCGenStyleIdentity* identity = nullptr);
 
-// Reads the whole input (a pipe, a terminal or a file) to its end and
-// decodes it once from UTF-8 into text (malformed sequences become '?'), so
-// that no character is cut between two reads. False, text empty, when a
-// read fails, the input is longer than a data file may be, or memory runs
-// out; an input without bytes gives the empty text. The cause
+// Reads the whole input (a pipe, a terminal or a file) to its end into
+// bytes, terminated, to be read at once as a data file's bytes are, so that
+// no character is cut between two reads. False, bytes empty, when a read
+// fails, the input is longer than a data file may be, or memory runs out;
+// an input without bytes gives no bytes (and true). The cause
 // (FCRawSheet::readStream's) goes to *status when given.
-bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
+bool fcGenReadDataInput(FILE* input, ZBTArray<char>& bytes, int* status = nullptr);
 
 // Imports the run's data into the sheet: separators and orientation, then
 // the data file, the data string or standard input (input), the title

@@ -221,26 +221,22 @@ void adviceText(FCGenCmdLine const& record, FCAdvisedReading const& advice, ZBSt
     }
 }
 
-// Line numbers as a message lists them: "2", "2 and 5", "1, 3 and 6", with
-// a run of three or more "4 to 6".
-ZBStringW lineList(int const* lines, int n)
+// Runs of numbers (each from from[i] to to[i], in their order, apart) as a
+// message lists them: "2", "2 and 5", "1, 3 and 6", with a run of three or
+// more "4 to 6".
+ZBStringW runList(int64_t const* from, int64_t const* to, int runs)
 {
-    ZBStringW out;
-    int i = 0;
+    ZBStringW pieces[2 * kFCMaxEdits];
     int parts = 0;
-    ZBStringW pieces[kFCHeadLines];
-    while (i < n) {
-        int j = i;
-        while (j + 1 < n && lines[j + 1] == lines[j] + 1)
-            ++j;
-        if (j - i >= 2) {
-            pieces[parts++] = zbFormatW(L"%d to %d", lines[i], lines[j]);
-        } else {
-            for (int k = i; k <= j; ++k)
-                pieces[parts++] = zbFormatW(L"%d", lines[k]);
+    for (int i = 0; i < runs && parts < 2 * kFCMaxEdits; ++i) {
+        if (to[i] - from[i] >= 2) {
+            pieces[parts++] = zbFormatW(L"%lld to %lld", static_cast<long long>(from[i]), static_cast<long long>(to[i]));
+            continue;
         }
-        i = j + 1;
+        for (int64_t k = from[i]; k <= to[i]; ++k)
+            pieces[parts++] = zbFormatW(L"%lld", static_cast<long long>(k));
     }
+    ZBStringW out;
     for (int k = 0; k < parts; ++k) {
         if (k > 0)
             out = out + (k == parts - 1 ? L" and " : L", ");
@@ -249,11 +245,31 @@ ZBStringW lineList(int const* lines, int n)
     return out;
 }
 
+// Numbers (at most kFCMaxEdits, in their order) as runList lists them.
+ZBStringW lineList(int const* lines, int n)
+{
+    int64_t from[kFCMaxEdits];
+    int64_t to[kFCMaxEdits];
+    int runs = 0;
+    for (int i = 0; i < n && i < kFCMaxEdits; ++i) {
+        if (runs > 0 && lines[i] == to[runs - 1] + 1) {
+            to[runs - 1] = lines[i];
+            continue;
+        }
+        from[runs] = to[runs] = lines[i];
+        ++runs;
+    }
+    return runList(from, to, runs);
+}
+
 // The lines an advice removes, as a message asks for it: "remove the first
-// line", "remove lines 2 and 5", "remove line 4 and every line after it".
+// line", "remove lines 2 and 5", "remove lines 51 to 1050", "remove line 4
+// and every line from line 9 on". Each edit's lines are a run, however
+// long: the runs are put in their order and joined where they meet.
 ZBStringW dropText(FCAdvisedReading const& advice)
 {
-    int lines[kFCHeadLines];
+    int64_t from[kFCMaxEdits];
+    int64_t to[kFCMaxEdits]; // the last line of each run
     int n = 0;
     int toEnd = 0;
     for (int i = 0; i < advice.editCount; ++i) {
@@ -261,27 +277,41 @@ ZBStringW dropText(FCAdvisedReading const& advice)
         if (edit.kind != kFCEditDropLines)
             continue;
         if (edit.count < 0) {
-            toEnd = edit.line;
+            toEnd = toEnd == 0 || edit.line < toEnd ? edit.line : toEnd;
             continue;
         }
-        for (int k = 0; k < edit.count && n < kFCHeadLines; ++k)
-            lines[n++] = edit.line + k;
-    }
-    // In their order.
-    for (int i = 1; i < n; ++i) {
-        for (int j = i; j > 0 && lines[j] < lines[j - 1]; --j) {
-            int t = lines[j];
-            lines[j] = lines[j - 1];
-            lines[j - 1] = t;
+        if (edit.count == 0)
+            continue;
+        int at = n++;
+        for (; at > 0 && from[at - 1] > edit.line; --at) {
+            from[at] = from[at - 1];
+            to[at] = to[at - 1];
         }
+        from[at] = edit.line;
+        to[at] = int64_t(edit.line) + edit.count - 1;
     }
-    if (n == 0 && toEnd == 0)
+    // Runs that meet or overlap are one.
+    int runs = 0;
+    for (int i = 0; i < n; ++i) {
+        if (runs > 0 && from[i] <= to[runs - 1] + 1) {
+            to[runs - 1] = to[i] > to[runs - 1] ? to[i] : to[runs - 1];
+            continue;
+        }
+        from[runs] = from[i];
+        to[runs] = to[i];
+        ++runs;
+    }
+    if (runs == 0 && toEnd == 0)
         return ZBStringW();
-    bool first = n > 0 && lines[0] == 1 && lines[n - 1] == n && toEnd == 0;
-    if (first)
-        return n == 1 ? ZBStringW(L"remove the first line") : zbFormatW(L"remove the first %d lines", n);
-    ZBStringW listed = n > 0 ? zbFormatW(L"%s %s", n == 1 ? L"line" : L"lines", lineList(lines, n).getChars())
-                             : ZBStringW();
+    if (runs == 1 && from[0] == 1 && toEnd == 0)
+        return to[0] == 1 ? ZBStringW(L"remove the first line")
+                          : zbFormatW(L"remove the first %lld lines", static_cast<long long>(to[0]));
+    int64_t lines = 0;
+    for (int i = 0; i < runs; ++i)
+        lines += to[i] - from[i] + 1;
+    ZBStringW listed;
+    if (runs > 0)
+        listed = zbFormatW(L"%s %s", lines == 1 ? L"line" : L"lines", runList(from, to, runs).getChars());
     if (toEnd == 0)
         return ZBStringW(L"remove ") + listed;
     ZBStringW end = zbFormatW(L"every line from line %d on", toEnd);
@@ -442,12 +472,14 @@ wchar_t const* strayWhy(int32_t reason)
     }
 }
 
-// What is wrong with the run's reading.
-ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFaultSeen const& seen,
+// What is wrong with a reading of the data: the run's own (the fault
+// found), or the one its advice gives (a fault that stays): its
+// delimiters, separators and orientation are those of reading.
+ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSeen const& seen,
                     FCChartTakes const& takes, FCJudgement const& judgement)
 {
     wchar_t const* from = source.getChars();
-    wchar_t const* lines = record.seriesInRows ? L"rows" : L"columns";
+    wchar_t const* lines = reading.seriesInRows ? L"rows" : L"columns";
     switch (seen.fault) {
     case kFCFaultOneField: {
         // The delimiter the advice splits at, else the first one the line
@@ -473,8 +505,26 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
             }
         }
         return zbFormatW(L"every line of %s is one field, though each holds %s: %s is %s", from, held.getChars(),
-                         record.delimiters.getLength() == 1 ? L"the delimiter" : L"the delimiters",
-                         shown(record.delimiters).getChars());
+                         reading.delimiters.getLength() == 1 ? L"the delimiter" : L"the delimiters",
+                         shown(reading.delimiters).getChars());
+    }
+    case kFCFaultBadBytes: {
+        ZBStringW more = seen.count > 1 ? zbFormatW(L"; %lld more %s like it", static_cast<long long>(seen.count - 1),
+                                                    seen.count == 2 ? L"byte" : L"bytes")
+                                        : ZBStringW();
+        ZBStringW cut;
+        if (seen.cutCount > 0) {
+            FCFaultSeen cell = seen;
+            cell.line = seen.cutLine;
+            cell.column = seen.cutColumn;
+            cell.count = seen.cutCount;
+            cell.textSample = false;
+            cut = zbFormatW(L", and a number with a digit after one is read up to it (%s)", cellShown(cell).getChars());
+        }
+        return zbFormatW(L"%s is not UTF-8 text (line %d, byte %d: 0x%02x is no part of a UTF-8 character%s): such a "
+                         L"byte is read as '?'%s",
+                         from, seen.line, seen.column, static_cast<unsigned>(seen.lineForm), more.getChars(),
+                         cut.getChars());
     }
     case kFCFaultSpaces:
         if (seen.textSample)
@@ -506,7 +556,7 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
     case kFCFaultSecondHeader:
         return zbFormatW(L"the first %d lines of %s name the columns (the second one such as units), but only the "
                          L"first is read as titles: the second is read as a %s of zeros",
-                         static_cast<int>(seen.count), from, record.seriesInRows ? L"series" : L"category");
+                         static_cast<int>(seen.count), from, reading.seriesInRows ? L"series" : L"category");
     case kFCFaultShortHeader:
         return zbFormatW(L"the first row of %s holds a cell fewer than the rows below it, so its titles stand one "
                          L"column left of their values, and %s is taken for the top-left cell",
@@ -527,14 +577,14 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
                          seen.column);
     case kFCFaultStartDelimiter:
         return zbFormatW(L"every line of %s starts with %s, which leaves an empty first column", from,
-                         delimiterNamed(record.delimiters).getChars());
+                         delimiterNamed(reading.delimiters).getChars());
     case kFCFaultEndDelimiter:
         return zbFormatW(L"the lines of %s end with %s, which leaves an empty last column: it is read as an empty %s",
-                         from, delimiterNamed(record.delimiters).getChars(),
-                         record.seriesInRows ? L"category" : L"series");
+                         from, delimiterNamed(reading.delimiters).getChars(),
+                         reading.seriesInRows ? L"category" : L"series");
     case kFCFaultEmptyColumn:
         return zbFormatW(L"column %d of %s is empty in every line: it is read as an empty %s", seen.line, from,
-                         record.seriesInRows ? L"category" : L"series");
+                         reading.seriesInRows ? L"category" : L"series");
     case kFCFaultIndexColumn:
         return zbFormatW(L"the first column of %s only numbers the lines (0, 1, 2, ... or 1, 2, 3, ...), as a data "
                          L"frame's index does, before the columns its first line names: the numbers are read in "
@@ -546,26 +596,26 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
                              lineHolds(seen.lineForm));
         if (seen.count == 1)
             return zbFormatW(L"line %d of %s %s, which is read as an empty %s", seen.line, from,
-                             lineHolds(seen.lineForm), record.seriesInRows ? L"series" : L"category");
+                             lineHolds(seen.lineForm), reading.seriesInRows ? L"series" : L"category");
         return zbFormatW(L"%d lines of %s hold no value, the first line %d, which are read as empty %s",
                          static_cast<int>(seen.count),
-                         from, seen.line, record.seriesInRows ? L"series" : L"categories");
+                         from, seen.line, reading.seriesInRows ? L"series" : L"categories");
     }
     case kFCFaultSplitQuotes:
         return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s%s), so the cells after "
                          L"them shift",
-                         delimiterNamed(record.delimiters).getChars(), shown(seen.sample).getChars(),
+                         delimiterNamed(reading.delimiters).getChars(), shown(seen.sample).getChars(),
                          shown(seen.sampleEnd).getChars(),
                          seen.line > 0 ? zbFormatW(L", line %d", seen.line).getChars() : L"");
     case kFCFaultCutNumbers:
         return zbFormatW(L"numbers of %s are read up to a separator they hold (%s): the decimal separator is %s and "
                          L"the thousands separator %s",
-                         from, cellShown(seen).getChars(), shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
-                         shown(ZBStringW(record.thousandsSeparator, 1)).getChars());
+                         from, cellShown(seen).getChars(), shown(ZBStringW(reading.decimalSeparator, 1)).getChars(),
+                         shown(ZBStringW(reading.thousandsSeparator, 1)).getChars());
     case kFCFaultLooseMarks:
         return zbFormatW(L"numbers of %s hold the thousands separator %s where no group of three digits follows it, "
                          L"and it is passed over (%s)",
-                         from, shown(ZBStringW(record.thousandsSeparator, 1)).getChars(), cellShown(seen).getChars());
+                         from, shown(ZBStringW(reading.thousandsSeparator, 1)).getChars(), cellShown(seen).getChars());
     case kFCFaultGroupsAsDecimals: {
         ZBStringW mark = shown(markOf(seen.sample));
         return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the decimal "
@@ -651,28 +701,54 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
     case kFCFaultDateSeries:
         return zbFormatW(L"the first %s of %s holds dates (such as %s), and each is read as the title of a series "
                          L"of its own",
-                         record.seriesInRows ? L"column" : L"row", from, shown(seen.sample).getChars());
+                         reading.seriesInRows ? L"column" : L"row", from, shown(seen.sample).getChars());
     default:
         return ZBStringW();
     }
 }
 
 // What the user changes in the text about a fault that no checked reading
-// mends.
-ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
+// mends, in the reading the advice gives (the run's own where it gives
+// none).
+ZBStringW stayingHint(FCJudgement const& judgement)
 {
     FCFaultSeen const& seen = judgement.stays;
-    wchar_t const* line = record.seriesInRows ? L"row" : L"column";
+    wchar_t const* line = judgement.best.options.seriesInRows ? L"row" : L"column";
+    // Lines are named by number, as an advice's edits name them.
+    FCAdvisedReading drops;
+    drops.options = judgement.best.options;
+    for (int i = 0; i < seen.dropCount; ++i)
+        drops.edits[drops.editCount++] = seen.drops[i];
     switch (seen.fault) {
+    case kFCFaultBadBytes:
+        return ZBStringW(L"save the text as UTF-8");
     case kFCFaultEmptyLines:
-        return ZBStringW(seen.count > 1 && seen.lineForm == kFCLineEmpty && !seen.lineText ? L"remove the empty lines"
-                         : seen.count > 1                                                    ? L"remove those lines"
-                         : seen.lineForm == kFCLineEmpty                                     ? L"remove the empty line"
-                                                                                            : L"remove the line");
+        if (drops.editCount > 0)
+            return editText(drops);
+        if (seen.count == 1)
+            return zbFormatW(L"remove line %d", seen.line);
+        return ZBStringW(seen.lineForm == kFCLineEmpty && !seen.lineText
+                             ? L"remove the empty lines"
+                             : L"remove every line without a value before the table's last line of values");
     case kFCFaultLineAbove:
-        return ZBStringW(seen.count > 1 ? L"remove those lines" : L"remove the first line");
+        return seen.count > 1 ? zbFormatW(L"remove the first %d lines", static_cast<int>(seen.count))
+                              : ZBStringW(L"remove the first line");
     case kFCFaultStrayLines:
-        return ZBStringW(seen.count > 1 ? L"remove those lines" : L"remove the line");
+        if (drops.editCount > 0)
+            return editText(drops);
+        if (seen.count == 1)
+            return zbFormatW(L"remove line %d", seen.line);
+        // Not known by number: by what they hold.
+        switch (seen.lineForm) {
+        case kFCStrayRule:
+            return seen.sample.isEmpty()
+                       ? ZBStringW(L"remove every line of rules")
+                       : zbFormatW(L"remove every line of rules such as %s", shown(seen.sample).getChars());
+        case kFCStrayRepeat:
+            return ZBStringW(L"remove every line after the first that repeats the first line");
+        default:
+            return zbFormatW(L"remove every line from line %d on", seen.line);
+        }
     case kFCFaultHeaderDelimiter:
         return ZBStringW(L"write the first line with the delimiter of the lines below it");
     case kFCFaultSecondHeader:
@@ -808,7 +884,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
         advice.options.titlesInFirstRow = -1;
     if (judgement.rivalLine == 2)
         advice.options.titlesInFirstColumn = -1;
-    ZBStringW what = faultText(record, source, judgement.found, takes, judgement);
+    ZBStringW what = faultText(fcGenReadingOfCmdLine(record), source, judgement.found, takes, judgement);
     ZBStringW sample;
     if (judgement.found.fault == kFCFaultCutNumbers || judgement.found.fault == kFCFaultGroupsAsDecimals
         || judgement.found.fault == kFCFaultLooseMarks || judgement.found.fault == kFCFaultDecimalsAsGroups)
@@ -840,9 +916,9 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     // found, then what to change in the text, the edits first.
     ZBStringW also;
     if (judgement.stays.fault != kFCFaultNone && judgement.stays.fault != judgement.found.fault)
-        also = ZBStringW(L", and ") + faultText(record, source, judgement.stays, takes, judgement);
+        also = ZBStringW(L", and ") + faultText(judgement.best.options, source, judgement.stays, takes, judgement);
     ZBStringW change = editText(advice);
-    ZBStringW hint = judgement.stays.fault != kFCFaultNone ? stayingHint(record, judgement) : ZBStringW();
+    ZBStringW hint = judgement.stays.fault != kFCFaultNone ? stayingHint(judgement) : ZBStringW();
     if (!change.isEmpty() && !hint.isEmpty())
         change = change + L", and " + hint;
     else if (change.isEmpty())

@@ -144,6 +144,9 @@ struct FCLineWidth {
     ZBStringW text;
 };
 
+// The runs of lines without a value FCReadFacts keeps by number.
+constexpr int kFCValuelessRuns = 10;
+
 // What the loader counts over every line and cell of a text as it reads
 // it, for the judge of its reading (reading_judge.h): the facts its
 // warnings rest on, each with the first place that shows it.
@@ -171,9 +174,10 @@ struct FCReadFacts {
     int32_t firstRule = -1;
     ZBStringW ruleText;
     // Lines that repeat the first line, where it holds no number: how many,
-    // the first.
+    // the first and its text.
     int64_t repeatLines = 0;
     int32_t firstRepeat = -1;
+    ZBStringW repeatText;
     // Lines without a value before or between lines with one: how many,
     // the first, and how many of them stand before the last line of two
     // cells or more.
@@ -181,6 +185,13 @@ struct FCReadFacts {
     int32_t firstValueless = -1;
     int32_t lastValueless = -1; // the first of the last run of them
     int64_t valuelessInTable = 0;
+    // Their runs of lines in a row, in their order: how many, those of them
+    // that stand before the last line of two cells or more, and the first
+    // kFCValuelessRuns of them, each its first line (from 0) and its lines.
+    int32_t valuelessRuns = 0;
+    int32_t valuelessRunsInTable = 0;
+    int32_t valuelessFrom[kFCValuelessRuns] = {};
+    int32_t valuelessRun[kFCValuelessRuns] = {};
     // The last line of two cells or more (-1 for none), and what follows
     // it: notes (lines of one cell of text, empty lines among them) from
     // notesFrom on, the first of them and its text; notesFrom -1 where a
@@ -348,6 +359,18 @@ struct FCTextShape {
     bool headCut = false;
     // The lines of the text the head holds (whole or cut).
     int32_t headLines = 0;
+    // Bytes of a narrow text that are no part of a UTF-8 character (a text
+    // saved in another encoding), each read as '?' with what the decoder
+    // took with it: how many, the first one's line and its place in the
+    // line (from 0, past the byte-order marks at its start), and its value.
+    int64_t badBytes = 0;
+    int32_t badLine = -1;
+    int32_t badByte = -1;
+    int32_t badValue = 0;
+    // The cells read as a number that hold a digit after such a byte, which
+    // ends the number there ("1?500,5" read as 1): how many, and the first.
+    int64_t badCuts = 0;
+    FCFactCell firstBadCut;
     // The facts of the whole text's reading.
     FCReadFacts facts;
     // Every other reading of the text, where the load surveyed them; null
@@ -604,9 +627,10 @@ public:
     // spreadsheet saves it with tabs: each quoted cell without its quotes
     // (a doubled quote inside it as one), the delimiters outside quotes
     // made tabs; the edit a judgement asks for (kFCEditTabSave), and the
-    // reading the survey counts (kFCSurveyQuotedCommas). Into *out; false
-    // when memory ran out.
-    static bool tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, ZBStringW* out);
+    // reading the survey counts (kFCSurveyQuotedCommas). Written into out
+    // (room for length characters: the saved line is no longer); its
+    // length.
+    static int tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out);
     // Whether a line's one cell of text is a note below a table (a count of
     // rows, a source): words with spaces or marks among them, whatever the
     // parser reads the cell as ("(60 rows)" reads as the number 60).

@@ -165,27 +165,40 @@ private:
 // malformed too when the text goes on: the byte after a field (a
 // delimiter, a line end, a zero) never continues a sequence, so the field
 // reads as it would in the whole text decoded at once. Only the end of the
-// text drops a cut sequence. False when memory ran out.
-bool fieldText(char const* begin, char const* end, bool textGoesOn, ZBStringW& out)
+// text drops a cut sequence. *bad: whether a '?' stands for bytes that are
+// no part of a UTF-8 character (counted as the field is decoded, so that
+// valid text pays for no second look). False when memory ran out.
+bool fieldText(char const* begin, char const* end, bool textGoesOn, ZBStringW& out, bool* bad)
 {
     // Emptied first: a decoding that runs out of memory must leave no
     // earlier field's text behind.
     out = ZBStringW();
     int length = static_cast<int>(end - begin);
-    int expected = zbx_utf8_count(begin, length);
-    if (expected > 0)
+    int malformed = 0;
+    int expected = zbx_utf8_count_bad(begin, length, &malformed);
+    // A field of a table is short: decoded here, its characters known, it
+    // is not counted again.
+    constexpr int kShort = 64;
+    if (expected > 0 && expected < kShort) {
+        wchar_t chars[kShort];
+        out.append(chars, zbx_utf8_to_wcs(begin, length, chars, kShort));
+    } else if (expected > 0) {
         out.setUTF8(begin, length);
+    }
     if (out.getLength() != expected)
         return false;
+    *bad = malformed > 0;
     if (textGoesOn && zbx_utf8_cut_tail(begin, length) > 0) {
+        *bad = true;
         out.append(L"?", 1);
         return out.getLength() == expected + 1;
     }
     return true;
 }
 
-bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out)
+bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out, bool* bad)
 {
+    *bad = false;
     out = ZBStringW();
     int length = static_cast<int>(end - begin);
     out.append(begin, length);
@@ -201,10 +214,8 @@ char const* findStop(char const* begin, char const* end)
 
 wchar_t const* findStop(wchar_t const* begin, wchar_t const* end)
 {
-    wchar_t const* p = begin;
-    while (p < end && *p)
-        ++p;
-    return p;
+    wchar_t const* zero = wmemchr(begin, 0, size_t(end - begin));
+    return zero ? zero : end;
 }
 
 // The first c in [begin, end), or null.
@@ -462,7 +473,8 @@ bool plainText(char const* begin, char const* end, ZBStringW& out)
 
 bool plainText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
 {
-    return fieldText(begin, end, false, out);
+    bool bad;
+    return fieldText(begin, end, false, out, &bad);
 }
 
 // Stores the field of plain number form [begin, end) as the cell's text
@@ -501,10 +513,16 @@ public:
             shape->valuelessText |= m_pending;
             m_pending = false;
             if (m_waiting > 0) {
-                if (shape->facts.firstValueless < 0)
-                    shape->facts.firstValueless = m_firstWaiting;
-                shape->facts.lastValueless = m_firstWaiting;
-                shape->facts.valuelessLines += m_waiting;
+                FCReadFacts& facts = shape->facts;
+                if (facts.firstValueless < 0)
+                    facts.firstValueless = m_firstWaiting;
+                facts.lastValueless = m_firstWaiting;
+                facts.valuelessLines += m_waiting;
+                if (facts.valuelessRuns < kFCValuelessRuns) {
+                    facts.valuelessFrom[facts.valuelessRuns] = m_firstWaiting;
+                    facts.valuelessRun[facts.valuelessRuns] = static_cast<int32_t>(m_waiting);
+                }
+                ++facts.valuelessRuns;
                 m_waiting = 0;
             }
             return;
@@ -707,13 +725,16 @@ public:
             }
         } else if (!m_firstNumber && value && end - begin == m_firstEnd - m_firstBegin
                    && std::equal(begin, end, m_firstBegin)) {
-            if (facts.repeatLines++ == 0)
+            if (facts.repeatLines++ == 0) {
                 facts.firstRepeat = line;
+                appendChars(begin, end, facts.repeatText);
+            }
         }
         // The last line of two cells or more, and the notes after it.
         if (cells >= 2) {
             facts.lastFull = line;
             facts.valuelessInTable = facts.valuelessLines;
+            facts.valuelessRunsInTable = facts.valuelessRuns;
             facts.notesFrom = -1;
             facts.firstNote = -1;
             facts.notes = 0;
@@ -1323,8 +1344,8 @@ public:
         // the line a spreadsheet saves with tabs, its fields the run's.
         m_shared = m_runCommas && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'));
         if (m_shared) {
-            m_failed = m_failed || !wideLine(begin, end);
-            m_quoted->counter.beginLine(line, m_wide.getChars(), m_wide.getChars() + m_wide.getLength());
+            m_failed = m_failed || !charsOf(begin, end, m_wide);
+            m_quoted->counter.beginLine(line, m_wide.chars(), m_wide.chars() + m_wide.count);
             m_quoted->value = false;
         }
     }
@@ -1362,9 +1383,9 @@ public:
         if (m_shared) {
             // Its cells came with the run's.
             Reading<wchar_t>& r = *m_quoted;
-            wchar_t const* wide = m_wide.getChars();
+            wchar_t const* wide = m_wide.chars();
             r.valueless.line(line, end > begin, ownFields > 1, r.value, &r.shape);
-            if (!r.counter.endLine(line, wide, wide + m_wide.getLength(), r.value, ownFields))
+            if (!r.counter.endLine(line, wide, wide + m_wide.count, r.value, ownFields))
                 return fail();
         } else if (!readSaved(line, begin, end, textGoesOn)) {
             return fail();
@@ -1428,22 +1449,68 @@ private:
         return false;
     }
 
-    // The line [begin, end) as characters into m_wide. False when memory
-    // ran out.
-    bool wideLine(C const* begin, C const* end)
-    {
-        m_wide = ZBStringW();
-        if (end <= begin)
+    // Characters kept from line to line, their block reused: a survey of
+    // a text of many lines takes no block of its own for each.
+    struct Chars {
+        ZBTArray<wchar_t> block;
+        int count = 0;
+
+        wchar_t const* chars() const { return block.data ? block.data : L""; }
+        // Room for n characters and a terminating zero; false when memory
+        // ran out.
+        bool room(int n)
+        {
+            count = 0;
+            if (n + 1 > block.count) {
+                int wanted = block.count * 2 > n + 1 ? block.count * 2 : n + 1;
+                block.setSize(wanted);
+                if (block.count < wanted)
+                    return false;
+            }
             return true;
-        if (sizeof(C) == 1) {
-            int length = static_cast<int>(end - begin);
-            char const* bytes = reinterpret_cast<char const*>(begin);
-            int expected = zbx_utf8_count(bytes, length);
-            m_wide.setUTF8(bytes, length);
-            return m_wide.getLength() == expected;
         }
-        m_wide.append(reinterpret_cast<wchar_t const*>(begin), static_cast<int>(end - begin));
-        return m_wide.getLength() == end - begin;
+        void end(int n)
+        {
+            count = n;
+            block.data[n] = 0;
+        }
+    };
+
+    // The characters of [begin, end) into out, as the loader decodes a
+    // field (fieldText: a malformed sequence, and one cut by the end where
+    // the text goes on, as '?'). False when memory ran out.
+    static bool charsOf(char const* begin, char const* end, Chars& out, bool goesOn = true)
+    {
+        int length = static_cast<int>(end - begin);
+        int malformed = 0;
+        int expected = zbx_utf8_count_bad(begin, length, &malformed);
+        bool cut = goesOn && zbx_utf8_cut_tail(begin, length) > 0;
+        if (!out.room(expected + 1))
+            return false;
+        int n = expected > 0 ? zbx_utf8_to_wcs(begin, length, out.block.data, expected + 1) : 0;
+        if (n != expected)
+            return false;
+        if (cut)
+            out.block.data[n++] = L'?';
+        out.end(n);
+        return true;
+    }
+
+    static bool charsOf(wchar_t const* begin, wchar_t const* end, Chars& out, bool = true)
+    {
+        int length = static_cast<int>(end - begin);
+        if (!out.room(length))
+            return false;
+        memcpy(out.block.data, begin, size_t(length) * sizeof(wchar_t));
+        out.end(length);
+        return true;
+    }
+
+    bool copyChars(Chars const& from, Chars& to)
+    {
+        if (!charsOf(from.chars(), from.chars() + from.count, to))
+            return fail();
+        return true;
     }
 
     // Reads field [begin, end) as the loader reads it, its decoded
@@ -1461,12 +1528,12 @@ private:
             f.plain = true;
             return true;
         }
-        if (!fieldText(begin, end, goesOn, m_text))
+        if (!charsOf(begin, end, m_text, goesOn))
             return fail();
-        if (m_text.isEmpty())
+        if (m_text.count == 0)
             return false;
-        wchar_t const* chars = m_text.getChars();
-        int length = m_text.getLength();
+        wchar_t const* chars = m_text.chars();
+        int length = m_text.count;
         if (sizeof(T) == 1 && m_parsers[0].parsePlainNumber(chars, chars + length, &f.value, &f.form)) {
             f.kind = kFCCellNumber;
             return true;
@@ -1521,7 +1588,8 @@ private:
         }
         memset(bits, 0, kFCSurveyMostFormats);
         ZBStringW text;
-        if (!fieldText(begin, end, true, text))
+        bool bad = false;
+        if (!fieldText(begin, end, true, text, &bad))
             return;
         for (int f = 0; f < m_out->formatCount; ++f) {
             double value = 0;
@@ -1567,20 +1635,21 @@ private:
     bool feed(int d, R& r, int32_t column, T const* begin, T const* end, Field const& f)
     {
         r.value |= f.kind != kFCCellEmpty;
-        ZBStringW const& decoded = m_text;
+        Chars const& decoded = m_text;
         auto text = [&]() {
             if (f.plain) {
                 ZBStringW plain;
                 return plainText(begin, end, plain) ? plain : ZBStringW();
             }
-            ZBStringW trimmed = decoded;
+            ZBStringW trimmed;
+            trimmed.append(decoded.chars(), decoded.count);
             trimmed.trimLeft();
             trimmed.trimRight();
             return trimmed;
         };
         formFacts(d, column, begin, end, f.kind, f.form, f.passed, text);
-        return r.counter.cell(column, f.kind, f.value, f.passed, f.form, f.plain ? nullptr : decoded.getChars(),
-                              f.plain ? 0 : decoded.getLength(), text);
+        return r.counter.cell(column, f.kind, f.value, f.passed, f.form, f.plain ? nullptr : decoded.chars(),
+                              f.plain ? 0 : decoded.count, text);
     }
 
     // The fields of [begin, end) at a reading's delimiter, each read and
@@ -1618,13 +1687,15 @@ private:
             if (!m_oneDone) {
                 m_oneDone = true;
                 m_oneHolds = readField(begin, end, textGoesOn, 0, m_one);
-                m_oneText = m_text;
+                if (m_oneHolds && !m_one.plain && !copyChars(m_text, m_oneText))
+                    return false;
             }
             if (m_failed)
                 return false;
             fields = 1;
             if (m_oneHolds) {
-                m_text = m_oneText;
+                if (!m_one.plain && !copyChars(m_oneText, m_text))
+                    return false;
                 if (!feed(d, r, 0, begin, end, m_one))
                     return false;
             }
@@ -1639,14 +1710,12 @@ private:
     // it with tabs, read at its tabs.
     bool readSaved(int32_t line, C const* begin, C const* end, bool textGoesOn)
     {
-        if (!wideLine(begin, end))
+        if (!charsOf(begin, end, m_wide) || !m_saved.room(m_wide.count))
             return false;
-        ZBStringW saved;
-        if (!FCRawSheet::tabSavedLine(m_wide.getChars(), m_wide.getLength(), L',', &saved))
-            return false;
+        m_saved.end(FCRawSheet::tabSavedLine(m_wide.chars(), m_wide.count, L',', m_saved.block.data));
         Reading<wchar_t>& r = *m_quoted;
-        wchar_t const* from = saved.getChars();
-        wchar_t const* to = from + saved.getLength();
+        wchar_t const* from = m_saved.chars();
+        wchar_t const* to = from + m_saved.count;
         r.counter.beginLine(line, from, to);
         r.value = false;
         int fields = 0;
@@ -1683,14 +1752,15 @@ private:
     Reading<wchar_t>* m_quoted = nullptr; // the spreadsheet's reading
     FCRawSheetParser m_parsers[kFCSurveyMostFormats];
     FormCache m_cache;
-    ZBStringW m_text;
-    ZBStringW m_wide; // the line read, as characters
+    Chars m_text;  // the field read, as characters
+    Chars m_wide;  // the line read, as characters
+    Chars m_saved; // the line as a spreadsheet saves it with tabs
     // The line read as one field, for every reading whose delimiter it
     // does not hold.
     bool m_oneDone = false;
     bool m_oneHolds = false;
     Field m_one;
-    ZBStringW m_oneText;
+    Chars m_oneText;
 };
 
 // Reads the lines of a text one by one into a sheet (or, without one, into
@@ -1723,10 +1793,12 @@ public:
     int32_t lastRowStartKind = kFCCellEmpty;
     int32_t firstLineFields = 0;
 
-    // Reads the next line, [p, lineEnd) without its end; textGoesOn: more
-    // of the text follows the line. False when memory ran out.
+    // Reads the next line, [p, lineEnd) without its end, past the
+    // byte-order marks at its start; textGoesOn: more of the text follows
+    // the line. False when memory ran out.
     bool line(C const* p, C const* lineEnd, bool textGoesOn)
     {
+        p = zbLineStart(p, lineEnd);
         // The fields are counted in a first walk over the line, which keeps
         // nothing of them: a line of empty fields costs no memory.
         LineFields<C> counted(p, lineEnd, m_delimiters, m_merge);
@@ -1809,7 +1881,8 @@ public:
                 }
                 continue;
             }
-            if (!fieldText(q, fieldEnd, textGoesOn || fieldEnd < lineEnd, m_text))
+            bool bad;
+            if (!fieldText(q, fieldEnd, textGoesOn || fieldEnd < lineEnd, m_text, &bad))
                 return false;
             if (m_text.isEmpty())
                 continue;
@@ -1855,6 +1928,12 @@ public:
                                           m_text.getLength(), text))
                     return false;
             }
+            // Only a field that holds bytes of another encoding is walked
+            // again for them.
+            if constexpr (sizeof(C) == 1) {
+                if (bad && m_shape)
+                    badBytes(p, q, fieldEnd, textGoesOn || fieldEnd < lineEnd, j, kind, cellValue);
+            }
         }
         if (m_sheet && m_line < m_sheet->rowCount) {
             // The sheet holds the kinds of the line's cells: they are not
@@ -1892,6 +1971,65 @@ public:
     }
 
 private:
+    // Counts into *m_shape the bytes of the field [begin, end) of the line
+    // that starts at line that are no part of a UTF-8 character (the
+    // decoder's malformed sequences, and a sequence the field's end cuts
+    // where the text goes on), and the field's cell, read as kind and
+    // value from m_text, where a digit stands after such a byte and a digit
+    // before it: its number ends at the byte.
+    __attribute__((noinline)) void badBytes(char const* line, char const* begin, char const* end, bool goesOn,
+                                            int32_t column, int32_t kind, double value)
+    {
+        int length = static_cast<int>(end - begin);
+        int64_t bad = 0;
+        int first = -1;
+        bool digitBefore = false; // a digit before the byte that may end a number
+        bool ends = false;        // a byte after a digit
+        bool digitAfter = false;  // a digit after it
+        for (int at = 0; at < length;) {
+            bool malformed;
+            int n = zbx_utf8_next(begin + at, length - at, &malformed);
+            if (n == 0) {
+                // Cut by the field's end: read as '?' where the text goes on.
+                if (goesOn) {
+                    bad += length - at;
+                    first = first < 0 ? at : first;
+                }
+                break;
+            }
+            if (malformed) {
+                bad += n;
+                first = first < 0 ? at : first;
+                ends |= digitBefore;
+            } else if (n == 1 && begin[at] >= '0' && begin[at] <= '9') {
+                digitBefore = true;
+                digitAfter |= ends;
+            }
+            at += n;
+        }
+        if (bad == 0)
+            return;
+        FCTextShape& shape = *m_shape;
+        if (shape.badBytes == 0) {
+            shape.badLine = m_line;
+            shape.badByte = static_cast<int32_t>(begin - line) + first;
+            shape.badValue = static_cast<unsigned char>(begin[first]);
+        }
+        shape.badBytes += bad;
+        if (kind != kFCCellNumber || !digitAfter)
+            return;
+        if (shape.badCuts++ == 0) {
+            FCFactCell& cut = shape.firstBadCut;
+            cut.line = m_line;
+            cut.column = column;
+            cut.kind = kind;
+            cut.value = value;
+            cut.text = m_text;
+            cut.text.trimLeft();
+            cut.text.trimRight();
+        }
+    }
+
     FCRawSheet* m_sheet;
     FCRawSheetParser& m_parser;
     Delimiters const& m_delimiters;
@@ -1938,7 +2076,7 @@ template <class C>
 bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, ZBStringW const& set,
                bool merge, bool invariant, FCTextShape* shape, bool survey)
 {
-    begin += zbByteOrderMarkLength(begin, size_t(end - begin));
+    begin = zbLineStart(begin, end);
     if (begin == end)
         return true;
     FCTextShape seen;

@@ -421,6 +421,7 @@ void scoreBeyond(Context const& context, Surveyed const& surveyed, FCEditList co
         if (f.line == 0) {
             f.line = whole.firstRepeat + 1;
             f.form = kFCStrayRepeat;
+            f.sample = whole.repeatText;
         }
         f.count += whole.repeatLines;
     }
@@ -503,6 +504,8 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
     form.pairs = hasX;
     form.emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
+    form.badBytes = context.shape->badBytes;
+    form.badCuts = context.shape->badCuts;
     return form;
 }
 
@@ -647,6 +650,7 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
 // The faults a reading keeps that no option mends, in the order a message
 // names them.
 int const kStayingOrder[] = {
+    kFCFaultBadBytes,
     kFCFaultLineAbove,   kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
     kFCFaultLongHeader,  kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter, kFCFaultEmptyColumn,
     kFCFaultIndexColumn, kFCFaultEmptyLines,      kFCFaultSplitQuotes,  kFCFaultDottedDates, kFCFaultCutNumbers,
@@ -656,6 +660,7 @@ int const kStayingOrder[] = {
 
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
+    kFCFaultBadBytes,
     kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
     kFCFaultLongHeader,      kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter,
     kFCFaultEmptyColumn,     kFCFaultIndexColumn,
@@ -675,6 +680,22 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
         seen.lineForm = shape.valuelessForm;
         seen.lineText = shape.valuelessText;
     }
+    if (fault == kFCFaultBadBytes) {
+        // The text's own evidence: no reading changes it.
+        seen.fault = fault;
+        seen.line = shape.badLine + 1;
+        seen.column = shape.badByte + 1;
+        seen.count = shape.badBytes;
+        seen.lineForm = shape.badValue;
+        seen.cutCount = shape.badCuts;
+        if (shape.badCuts > 0) {
+            seen.sample = shape.firstBadCut.text;
+            seen.value = shape.firstBadCut.value;
+            seen.cutLine = shape.firstBadCut.line + 1;
+            seen.cutColumn = shape.firstBadCut.column + 1;
+        }
+        return seen;
+    }
     seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
     seen.sample = evidence.sample;
     seen.sampleEnd = evidence.sampleEnd;
@@ -686,6 +707,25 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
     if (fault != kFCFaultEmptyLines)
         seen.lineForm = evidence.form;
     return seen;
+}
+
+// The edits that remove the lines without a value before or inside the
+// whole table, by number, into seen.drops, where the facts keep all their
+// runs.
+void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
+{
+    int32_t runs = facts.notesFrom >= 0 ? facts.valuelessRunsInTable : facts.valuelessRuns;
+    if (runs > kFCValuelessRuns || runs > kFCMaxEdits)
+        return;
+    seen.dropCount = 0;
+    for (int k = 0; k < runs; ++k) {
+        FCTextEdit& edit = seen.drops[seen.dropCount++];
+        edit = FCTextEdit();
+        edit.kind = kFCEditDropLines;
+        edit.line = facts.valuelessFrom[k] + 1;
+        edit.count = facts.valuelessRun[k];
+        edit.reason = kFCStrayEmpty;
+    }
 }
 
 // The lines without a value before or inside the whole table, into seen
@@ -708,7 +748,55 @@ bool emptyLines(Context const& context, FCFaultSeen& seen)
     seen.count = count;
     seen.lineForm = context.shape->valuelessForm;
     seen.lineText = context.shape->valuelessText;
+    valuelessDrops(facts, seen);
     return true;
+}
+
+// The edits that remove every line a fault of lines of a reading names
+// (its load and edits), into seen.drops: the lines of the head that
+// fcJudgeLineEdits finds for the fault, with those beyond the head the
+// whole text shows (withBeyondEdits). Nothing where the reading removes
+// or writes lines itself (they are numbered in the text as given) or
+// where they take more edits than seen holds.
+void namedLines(Context const& context, Load const& load, FCEditList const& edits, FCFaultSeen& seen)
+{
+    int fault = seen.fault;
+    if ((fault != kFCFaultStrayLines && fault != kFCFaultEmptyLines && fault != kFCFaultLineAbove)
+        || seen.dropCount > 0)
+        return;
+    for (int i = 0; i < edits.count; ++i) {
+        int kind = edits.edits[i].kind;
+        if (kind == kFCEditDropLines || kind == kFCEditReplaceLines || kind == kFCEditDropRules
+            || kind == kFCEditDropRepeats)
+            return;
+    }
+    if (fault == kFCFaultEmptyLines && !context.whole) {
+        // The whole text's, beyond the head too.
+        valuelessDrops(context.shape->facts, seen);
+        return;
+    }
+    FCRawSheet head;
+    if (!loadHead(head, context, readingText(context, load, edits), load))
+        return;
+    wchar_t delimiter = load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
+    FCEditList lines;
+    fcJudgeLineEdits(head, delimiter, context.whole, lines);
+    lines = withBeyondEdits(context, surveyedFacts(context, load, edits), lines);
+    FCFaultSeen named = seen;
+    for (int i = 0; i < lines.count; ++i) {
+        FCTextEdit const& edit = lines.edits[i];
+        if (edit.kind != kFCEditDropLines && edit.kind != kFCEditDropRules && edit.kind != kFCEditDropRepeats)
+            continue;
+        bool names = fault == kFCFaultLineAbove    ? edit.reason == kFCStrayAbove
+                     : fault == kFCFaultEmptyLines ? edit.reason == kFCStrayEmpty
+                                                   : edit.reason != kFCStrayAbove && edit.reason != kFCStrayEmpty;
+        if (!names)
+            continue;
+        if (named.dropCount == kFCMaxEdits)
+            return;
+        named.drops[named.dropCount++] = edit;
+    }
+    seen = named;
 }
 
 // The first fault of a reading that stays in it; then empty lines of the
@@ -1266,6 +1354,7 @@ FCJudgement judge(Context const& context, bool check)
         own.highLine = current.score.highLine;
         own.lowLine = current.score.lowLine;
         own.stays = stayingFault(current.score, context);
+        namedLines(context, current.load, current.edits, own.stays);
         own.found = own.stays;
         return own;
     };
@@ -1287,7 +1376,7 @@ FCJudgement judge(Context const& context, bool check)
             advice.options.titlesInFirstColumn = 1;
             own.options.titlesInFirstColumn = 0;
         }
-        if (check && (!checked(context, advice, kFCFaultNone) || !checked(context, own, kFCFaultNone)))
+        if (check && (!checked(context, advice, judged.stays.fault) || !checked(context, own, judged.stays.fault)))
             return false;
         judged.rivalLine = line;
         judged.rival = advice;
@@ -1307,6 +1396,7 @@ FCJudgement judge(Context const& context, bool check)
         judged.highLine = b.score.highLine;
         judged.lowLine = b.score.lowLine;
         judged.stays = stayingFault(b.score, context);
+        namedLines(context, b.load, b.edits, judged.stays);
         // What is wrong with the run's reading: lines of one field that
         // another delimiter splits, else the first fault the best reading
         // mends.
@@ -1329,8 +1419,11 @@ FCJudgement judge(Context const& context, bool check)
         // wrong chart: the run's own reading stands.
         if (judged.found.fault == kFCFaultNone)
             break;
-        bool passed = judged.stays.fault == kFCFaultNone ? withRival(judged, b)
-                                                          : !check || checked(context, judged.best, judged.stays.fault);
+        // Bytes of another encoding stay in every reading, and hide no
+        // second one: the text saved as UTF-8 reads the same cells.
+        bool passed = judged.stays.fault == kFCFaultNone || judged.stays.fault == kFCFaultBadBytes
+                          ? withRival(judged, b)
+                          : !check || checked(context, judged.best, judged.stays.fault);
         if (passed)
             return judged;
         rejected = true;
@@ -1344,11 +1437,13 @@ FCJudgement judge(Context const& context, bool check)
             if (current.score.has(fault)) {
                 own.found = seenOf(fault, current.score.faults[fault], *context.shape);
                 own.stays = own.found;
+                namedLines(context, current.load, current.edits, own.stays);
                 break;
             }
         }
     }
-    if (own.found.fault != kFCFaultNone)
+    // Bytes of another encoding hide no second reading of a first line.
+    if (own.found.fault != kFCFaultNone && own.found.fault != kFCFaultBadBytes)
         return own;
     FCJudgement both = own;
     return withRival(both, current) ? both : own;

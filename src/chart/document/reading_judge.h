@@ -79,6 +79,7 @@ enum FCReadingFault : int32_t {
     kFCFaultZeroBytes,     // a zero character ended the text early (UTF-16)
     kFCFaultNoData,        // no line holds a field
     kFCFaultCrLines,       // lines end with a carriage return alone: one line
+    kFCFaultBadBytes,      // bytes that are no part of a UTF-8 character (a text saved in another encoding)
     kFCFaultOneField,      // every line is one field, though each holds another delimiter
     kFCFaultSpaces,        // every line is one field, with spaces between numbers
     kFCFaultLineAbove,     // lines of one cell above a table of several
@@ -172,6 +173,10 @@ struct FCTextEdit {
     ZBStringW text;
 };
 
+// The most edits a reading asks for (and that name the lines a fault
+// names, FCFaultSeen::drops).
+constexpr int kFCMaxEdits = 10;
+
 // A fault and what shows it.
 struct FCFaultSeen {
     int32_t fault = kFCFaultNone; // kFCFault*
@@ -196,10 +201,22 @@ struct FCFaultSeen {
     int64_t count = 0;
     int32_t lineForm = 0;
     bool lineText = false; // empty lines: one of them holds white space or delimiters
+    // Bytes that are no part of a UTF-8 character: the first one's line
+    // and its byte in the line (line, column, from 1), its value
+    // (lineForm) and their count; the first cell of a number read up to
+    // such a byte (sample, value, and its line and column from 1), and how
+    // many such cells there are.
+    int32_t cutLine = 0;
+    int32_t cutColumn = 0;
+    int64_t cutCount = 0;
+    // Lines that are no rows, empty lines, lines above: the edits that
+    // remove every line it names (kFCEditDropLines, kFCEditDropRules,
+    // kFCEditDropRepeats, in the text as given), where they are known;
+    // dropCount 0 otherwise.
+    FCTextEdit drops[kFCMaxEdits];
+    int32_t dropCount = 0;
 };
 
-// The most edits a reading asks for.
-constexpr int kFCMaxEdits = 10;
 // The longest line an edit asks to write (kFCEditReplaceLines), in
 // characters: the warning gives it whole.
 constexpr int kFCMostWrittenChars = 1000;
@@ -288,7 +305,8 @@ public:
     FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& delimiters, bool merge);
 
     // The next line of the text as given (its length characters, without
-    // its end), edited into *out; false where the edits remove it.
+    // its end), edited into *out, the byte-order marks at its start passed
+    // over as the loader passes them; false where the edits remove it.
     bool edit(wchar_t const* chars, int length, ZBStringW* out);
 
 private:

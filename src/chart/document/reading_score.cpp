@@ -1148,6 +1148,10 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
     int columns = sheet.columnCount;
     if (rows == 0 || columns == 0)
         return score;
+    // No reading mends bytes of another encoding: the fault weighs alike in
+    // each (its evidence is the text's, FCTextShape).
+    if (form.badBytes > 0)
+        score.add(kFCFaultBadBytes, kCell * (form.badBytes + form.badCuts));
     wchar_t delimiter = L';';
     FCEditList lineEdits;
     fcJudgeLineEdits(sheet, delimiter, whole, lineEdits);

@@ -160,6 +160,11 @@ struct FCHeadForm {
     // Every line of two cells or more of the whole text ends with a
     // delimiter (what a corner, cut, does not show).
     bool emptyEnds = false;
+    // The whole text's bytes that are no part of a UTF-8 character, and the
+    // cells of numbers read up to one (FCTextShape): a fault of the text
+    // that every reading of it shares.
+    int64_t badBytes = 0;
+    int64_t badCuts = 0;
 };
 
 // The edits of the fields of every line a head sheet calls for (its lines
@@ -181,7 +186,7 @@ void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits);
 // The faults of a head that its readings share, whatever their orientation
 // and title flags: the faults its edits would mend, cells holding another
 // reading's delimiter or rules, numbers of one column glued across
-// spaces.
+// spaces, bytes of the text that are no part of a UTF-8 character.
 FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form);
 
 // The faults of the cells where values stand, from the facts of a reading

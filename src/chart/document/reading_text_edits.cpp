@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "base/byte_order_mark.h"
 #include "chart/document/raw_sheet.h"
 
 namespace {
@@ -129,9 +130,10 @@ ZBStringW glued(wchar_t const* chars, int length)
 // the delimiter, a quote or a line's end: each quoted cell without its
 // quotes (a doubled quote inside it as one), the delimiters outside quotes
 // made tabs.
-ZBStringW tabSaved(wchar_t const* chars, int length, wchar_t delimiter)
+// The line saved into out (room for length characters); its length.
+int tabSavedInto(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out)
 {
-    ZBStringW out;
+    int n = 0;
     int i = 0;
     for (;;) {
         // One cell: quoted where its first character (past spaces) is a
@@ -144,34 +146,43 @@ ZBStringW tabSaved(wchar_t const* chars, int length, wchar_t delimiter)
             while (i < length) {
                 if (chars[i] == L'"') {
                     if (i + 1 < length && chars[i + 1] == L'"') {
-                        out.append(L"\"", 1);
+                        out[n++] = L'"';
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                out.append(chars + i, 1);
-                ++i;
+                out[n++] = chars[i++];
             }
             // What stands after the closing quote up to the delimiter.
             while (i < length && chars[i] != delimiter) {
                 if (chars[i] != L' ')
-                    out.append(chars + i, 1);
+                    out[n++] = chars[i];
                 ++i;
             }
         } else {
             i = start;
-            while (i < length && chars[i] != delimiter) {
-                out.append(chars + i, 1);
-                ++i;
-            }
+            while (i < length && chars[i] != delimiter)
+                out[n++] = chars[i++];
         }
         if (i >= length)
-            return out;
-        out.append(L"\t", 1);
+            return n;
+        out[n++] = L'\t';
         ++i;
     }
+}
+
+ZBStringW tabSaved(wchar_t const* chars, int length, wchar_t delimiter)
+{
+    // The saved line is no longer than the line: written into a block of
+    // that length, then made a string at once.
+    ZBTArray<wchar_t> saved;
+    saved.setSize(length > 0 ? length : 1);
+    ZBStringW text;
+    if (saved.count >= length)
+        text.append(saved.data, tabSavedInto(chars, length, delimiter, saved.data));
+    return text;
 }
 
 // Whether a line is a rule alone: rule characters other than the
@@ -287,10 +298,9 @@ bool isLineEdit(int kind)
 
 } // namespace
 
-bool FCRawSheet::tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, ZBStringW* out)
+int FCRawSheet::tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out)
 {
-    *out = tabSaved(chars, length, delimiter);
-    return true;
+    return tabSavedInto(chars, length, delimiter, out);
 }
 
 FCLineEditor::FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& delimiters, bool merge)
@@ -300,6 +310,10 @@ FCLineEditor::FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& 
 
 bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
 {
+    // The line as the loader reads it: its marks are no characters of it.
+    wchar_t const* start = zbLineStart(chars, chars + length);
+    length -= static_cast<int>(start - chars);
+    chars = start;
     int number = ++m_given;
     if (number == 1)
         m_first.append(chars, length);

@@ -322,51 +322,52 @@ TEST(StyleOverrides, TextsAndMovieFlags)
 TEST(DataInput, CharacterAcrossAnyReadBoundaryArrivesWhole)
 {
     // Byte 998 ends a 999-byte line piece; 65535 ends the reader's first
-    // block.
+    // block. The bytes arrive whole, to be read at once.
     for (size_t offset : {size_t(998), size_t(65535)}) {
         std::string bytes(offset, 'a');
         bytes += "\xC3\xA9;\xF0\x9F\x98\x80\n1;2\n";
         FILE* in = inputOf(bytes);
         ASSERT_NE(in, nullptr);
-        ZBStringW text;
-        EXPECT_TRUE(fcGenReadDataInput(in, text));
+        ZBTArray<char> read;
+        EXPECT_TRUE(fcGenReadDataInput(in, read));
         fclose(in);
-        std::wstring wide = zbWide(text);
-        ASSERT_EQ(wide.size(), offset + 8) << offset;
-        EXPECT_EQ(wide.substr(offset), std::wstring(L"\u00E9;") + wchar_t(0x1F600) + L"\n1;2\n") << offset;
+        ASSERT_EQ(read.count, int(bytes.size()) + 1) << offset;
+        EXPECT_EQ(std::string(read.data, bytes.size()), bytes) << offset;
+        EXPECT_EQ(read.data[bytes.size()], 0) << offset;
     }
 }
 
 TEST(DataInput, EmptyAndMalformedInput)
 {
     FILE* in = inputOf("");
-    ZBStringW text(L"old");
-    EXPECT_TRUE(fcGenReadDataInput(in, text));
-    EXPECT_TRUE(text.isEmpty());
+    ZBTArray<char> bytes;
+    EXPECT_TRUE(fcGenReadDataInput(in, bytes));
+    EXPECT_EQ(bytes.count, 0);
     fclose(in);
 
+    // Bytes of another encoding arrive as they are: the loader counts them.
     in = inputOf("a\xFF" "b");
-    EXPECT_TRUE(fcGenReadDataInput(in, text));
-    EXPECT_EQ(zbWide(text), L"a?b");
+    EXPECT_TRUE(fcGenReadDataInput(in, bytes));
+    EXPECT_EQ(std::string(bytes.data, size_t(bytes.count)), std::string("a\xFF" "b", 4));
     fclose(in);
 }
 
 TEST(DataInput, InputThatCannotBeHeldFails)
 {
     FILE* in = inputOf(std::string(200000, 'x'));
-    ZBStringW text;
+    ZBTArray<char> bytes;
     {
-        ZBAllocFailure noMemory(1);
-        EXPECT_FALSE(fcGenReadDataInput(in, text));
+        ZBAllocFailure noMemory;
+        EXPECT_FALSE(fcGenReadDataInput(in, bytes));
     }
-    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(bytes.count, 0);
     fclose(in);
 
     // A stream that cannot be read is no input.
     ZBTempDir dir;
     FILE* writeOnly = fopen(dir.file("w").c_str(), "w");
     ASSERT_NE(writeOnly, nullptr);
-    EXPECT_FALSE(fcGenReadDataInput(writeOnly, text));
+    EXPECT_FALSE(fcGenReadDataInput(writeOnly, bytes));
     fclose(writeOnly);
 }
 

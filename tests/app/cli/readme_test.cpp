@@ -3071,6 +3071,75 @@ TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
     EXPECT_NE(plain.find("\nJan\n"), std::string::npos) << plain;
 }
 
+// Two saved texts joined with `cat`: the second one's mark at the start of
+// a line is passed over, so the program says and draws what it does for
+// the text without it. A text saved as Windows-1252 is warned of wherever
+// its bytes of that encoding stand, by the first one's line and byte, with
+// the numbers read up to one, and asked to be saved as UTF-8; saved so, it
+// is read silently.
+TEST(ReadmeClaims, MarksInsideTheTextAndBytesOfAnotherEncodingAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("and so are the marks at the start of any other line (two saved texts joined with `cat`)");
+    EXPECT_README_SAYS("A byte that is not part of a UTF-8 character (a letter or a no-break space of a text saved as "
+                       "Latin-1 or Windows-1252) reads as `?`, so a number with a digit after one is read up to it "
+                       "(`1?500,5` reads 1). The command line warns of such bytes over the whole text: the first one "
+                       "by its line and its byte in the line, how many there are, and the first number read up to "
+                       "one; no option reads such a text, and the warning asks to save it as UTF-8.");
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(home.ok() && work.ok());
+    std::string const mark = "\xEF\xBB\xBF";
+    auto run = [&](std::string const& name, std::string const& text, std::vector<std::string> options) {
+        work.write(name, text);
+        options.insert(options.end(), {"--animate", "false", "-o", work.file("c.svg"), work.file(name)});
+        ZBCommandResult result = zbRunProgram(home.path(), options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::string err = result.err;
+        size_t named = err.find(work.file(name));
+        if (named != std::string::npos)
+            err.replace(named, work.file(name).size(), "X");
+        return std::make_pair(err, work.read("c.svg"));
+    };
+    std::string const joined = "Name;A;B\nr1;1;2\nr2;3;4\n" + mark + "Name;A;B\nr3;5;6\n";
+    auto plain = run("plain.txt", "Name;A;B\nr1;1;2\nr2;3;4\nName;A;B\nr3;5;6\n", {});
+    EXPECT_NE(plain.first.find("line 4 of the data file X, 'Name;A;B', is no row of the table"), std::string::npos)
+        << plain.first;
+    EXPECT_EQ(run("joined.txt", mark + joined, {}), plain);
+
+    // The bytes anywhere in a text of 2,000 lines: in its title, or only in
+    // its last line.
+    for (bool last : {false, true}) {
+        std::string text = last ? "Mois;Ventes;Couts\n" : "Mois;Ventes;Co\xFBts\n";
+        for (int i = 1; i <= 2000; ++i) {
+            bool thousands = last && i == 2000;
+            text += "M" + std::to_string(i) + ";" + (thousands ? "1\xA0" "500,5" : std::to_string(100 + i % 700) + ",5") +
+                    ";" + std::to_string(300 + i % 50) + "\n";
+        }
+        auto warned = run("latin.txt", text, {"-s", KLV_SOURCE_DIR "/samples/line.kcs", "-sc", "-ds", ","});
+        SCOPED_TRACE(warned.first);
+        EXPECT_NE(warned.first.find(last ? "(line 2001, byte 8: 0xa0 is no part of a UTF-8 character)"
+                                         : "(line 1, byte 15: 0xfb is no part of a UTF-8 character)"),
+                  std::string::npos);
+        EXPECT_EQ(warned.first.find("(line 2001, column 2: '1?500,5' is read as 1)") != std::string::npos, last);
+        EXPECT_NE(warned.first.find("(no option reads it: save the text as UTF-8)"), std::string::npos);
+        // Standard input is read as the file is.
+        ProgramRun input;
+        input.home = home.path();
+        input.args = {"-s", KLV_SOURCE_DIR "/samples/line.kcs", "-sc", "-ds", ",", "--animate", "false", "-o",
+                      work.file("c.svg")};
+        input.input = work.file("latin.txt");
+        std::string fromInput = zbRunProgram(input).err;
+        std::string fromFile = warned.first;
+        fromFile.replace(fromFile.find("the data file X"), 15, "standard input");
+        EXPECT_EQ(fromInput, fromFile);
+        // Saved as UTF-8: the no-break space of the number is passed over.
+        std::string saved;
+        for (unsigned char c : text)
+            saved += c < 0x80 ? std::string(1, char(c)) : std::string{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        EXPECT_EQ(run("saved.txt", saved, {"-s", KLV_SOURCE_DIR "/samples/line.kcs", "-sc", "-ds", ","}).first, "");
+    }
+}
+
 TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
 {
     EXPECT_README_SAYS("(`\"12\"`, `$5` and `(7)` read 12, 5 and 7, not -7)");

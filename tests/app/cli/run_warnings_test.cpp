@@ -13,6 +13,7 @@
 // the options map to; a sample of them runs the program itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -916,6 +917,82 @@ TEST(DataWarnings, FactsOfTheWholeTextAreWarnedOfAndCorrectTablesKeepTheirReadin
         if (!read.warning.empty()) {
             EXPECT_EQ(followWarning(c.name, c.style, c.text, c.options, read.chart, file), kBothWays);
         }
+    }
+}
+
+// Each warning names the reading it describes: a line past the head is
+// quoted by its own text wherever it stands; a fault that stays in the
+// advised reading is worded with that reading's separators; the lines to
+// remove are named by number, whatever the head shows of them; bytes of
+// another encoding are named by line and byte with the way to mend them.
+TEST(DataWarnings, EachWarningNamesTheReadingItDescribes)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    // A table of 2,000 rows, its first line repeated as line `at`.
+    auto repeated = [](int at) {
+        std::string text = "Region;Jan;Feb\n";
+        for (int line = 2; line <= 2001; ++line)
+            text += line == at ? std::string("Region;Jan;Feb\n")
+                               : "R" + std::to_string(line) + ";" + std::to_string(10 + line % 7) + ";"
+                                     + std::to_string(20 + line % 5) + "\n";
+        return text;
+    };
+    // A table of 60 rows with the lines given (from 1) holding `held`.
+    auto valueless = [](std::vector<int> const& lines, std::string const& held) {
+        std::string text = "Region;Jan;Feb\n";
+        for (int line = 2; line <= 61 + int(lines.size()); ++line)
+            text += std::find(lines.begin(), lines.end(), line) != lines.end()
+                        ? held + "\n"
+                        : "R" + std::to_string(line) + ";" + std::to_string(10 + line % 7) + ";"
+                              + std::to_string(20 + line % 5) + "\n";
+        return text;
+    };
+    struct Case {
+        char const* name;
+        std::string style;
+        std::string text;
+        std::vector<std::string> options;
+        std::vector<std::string> words;  // each stands in the warning
+        std::vector<std::string> absent; // none does
+    } const cases[] = {
+        {"the first line repeated in the head", "column", repeated(3), {},
+         {"line 3 of the data file " + file + ", 'Region;Jan;Feb', is no row of the table"}, {"''"}},
+        {"the first line repeated past line 40", "column", repeated(46), {},
+         {"line 46 of the data file " + file + ", 'Region;Jan;Feb', is no row of the table"}, {"''"}},
+        {"the first line repeated past the head near the end", "column", repeated(1999), {},
+         {"line 1999 of the data file " + file + ", 'Region;Jan;Feb', is no row of the table"}, {"''"}},
+        {"a cut number kept by the advised tabs and German separators", "line",
+         "Month\tSales\nJan\t1.234,5\nFeb\t2.345,25\nMar\t3,4,5\nApr\t1.100,75\n", {"-sc"},
+         {"'3,4,5' is read as 3.4): the decimal separator is ',' and the thousands separator '.'",
+          "then read it with -d '\\t' -ds , -ts ."},
+         {"the decimal separator is '.'"}},
+        {"a loose mark kept by the advised German separators", "line",
+         "Month;Sales\nJan;1.234,5\nFeb;2.345,25\nMar;3.4567\nApr;1.100,75\n", {"-sc"},
+         {"hold the thousands separator '.' where no group of three digits follows it",
+          "then read it with -ds , -ts ."},
+         {"hold the thousands separator ' '"}},
+        {"lines of white space and delimiters past the head", "column", valueless({51, 57}, " ;; "), {},
+         {"(no option reads it: remove lines 51 and 57)"}, {"those lines"}},
+        {"empty lines past the head", "column", valueless({51, 52, 53, 60}, ""), {},
+         {"(no option reads it: remove lines 51 to 53 and 60)"}, {"those lines"}},
+        {"a text saved as Windows-1252", "line", "Mois;Ventes;Co\xFBts\nJanv;1\xA0" "500,5;300\nF\xE9v;2\xA0" "300,25;310\n",
+         {"-sc", "-ds", ","},
+         {"the data file " + file + " is not UTF-8 text (line 1, byte 15: 0xfb is no part of a UTF-8 character; 3 "
+          "more bytes like it): such a byte is read as '?', and a number with a digit after one is read up to it "
+          "(line 2, column 2: '1?500,5' is read as 1; 1 more cell like it) (no option reads it: save the text as "
+          "UTF-8)"},
+         {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read read = readCommandLine(c.style, c.text, c.options, file);
+        ASSERT_TRUE(read.ok);
+        for (std::string const& words : c.words)
+            EXPECT_NE(read.warning.find(words), std::string::npos) << read.warning;
+        for (std::string const& words : c.absent)
+            EXPECT_EQ(read.warning.find(words), std::string::npos) << read.warning;
     }
 }
 

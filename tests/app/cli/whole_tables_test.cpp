@@ -589,6 +589,8 @@ Writer const kWriters[] = {
                    "Note 6: provisional from March\nNote 7: see the annual report\n";
          return w;
      }},
+    {"French export saved as Windows-1252, thousands with no-break spaces", kBig, 2, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{",", "\xA0"}, {"-ds", ","}); }},
     {"a date per row, read without -sc", kMissing, 2, kLong,
      [](Grid const& g) {
          Written w = spreadsheet(g, kLong, ";", kPlain, {});
@@ -1351,6 +1353,26 @@ std::vector<Case> issueCases()
         cases.push_back({"a wide tab export of US thousands alone", "line", head + "\n" + row + "\n", {},
                          meantHead + "\n" + meantRow + "\n", rows});
     }
+    // Two exports joined with cat: the second one's mark on a line inside
+    // the text, within the head and past it.
+    for (int each : {2, 50}) {
+        std::string body[2];
+        for (int i = 0; i < 2 * each; ++i)
+            body[i / each] += "r" + std::to_string(i) + ";" + std::to_string(10 + i % 7) + ";" + std::to_string(20 + i % 5) + "\n";
+        cases.push_back({each == 2 ? "two exports joined, the second's mark on line 4"
+                                   : "two exports joined, the second's mark on line 52",
+                         "column", bom + "Name;A;B\n" + body[0] + bom + "Name;A;B\n" + body[1], {},
+                         "Name;A;B\n" + body[0] + body[1], rows});
+    }
+    cases.push_back({"a rule behind a mark", "column", "Region;Jan;Feb\n" + bom + "---;---;---\nNorth;12;15\nSouth;9;14\n",
+                     {}, "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\n", rows});
+    cases.push_back({"a row name behind a mark", "column", "Region;Jan;Feb\n" + bom + "North;12;15\nSouth;9;14\n", {},
+                     "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\n", rows, true});
+    // A French spreadsheet's CSV saved as Windows-1252: its thousands set
+    // apart by no-break spaces (the byte 0xA0), its letters Latin-1.
+    cases.push_back({"a French CSV saved as Windows-1252", "line",
+                     "Mois;Ventes;Co\xFBts\nJanv;1\xA0" "500,5;300\nF\xE9v;2\xA0" "300,25;310\n", {"-sc", "-ds", ","},
+                     "Mois;Ventes;Co\xC3\xBBts\nJanv;1500.5;300\nF\xC3\xA9v;2300.25;310\n", columns});
     return cases;
 }
 

@@ -39,6 +39,8 @@ struct Edit {
         kDropStart,       // remove `text` at the start of the first line
         kDropRules,       // remove every line of rules
         kDropRepeats,     // remove every line after the first that repeats the first line
+        kSaveAsUtf8,      // save the text as UTF-8: its bytes of another encoding (Windows-1252) as UTF-8
+        kDropValueless,   // remove every line without a value before the table's last line of values
     };
     Kind kind = kDropLines;
     std::vector<int> lines;
@@ -288,6 +290,10 @@ inline bool editsAt(std::string const& warning, size_t p, size_t end, std::vecto
         } else if (c.ahead("remove '") && (c.eat("remove ") && c.quoted(&e.text, &e.cut))
                    && c.eat(" at the start of the first line")) {
             e.kind = Edit::kDropStart;
+        } else if (c.eat("save the text as UTF-8")) {
+            e.kind = Edit::kSaveAsUtf8;
+        } else if (c.eat("remove every line without a value before the table's last line of values")) {
+            e.kind = Edit::kDropValueless;
         } else if (c.eat("remove the spaces inside the numbers ('1 500' as '1500')")) {
             e.kind = Edit::kGlueGroups;
         } else if (c.eat("remove the empty lines")) {
@@ -618,6 +624,45 @@ inline std::string glued(std::string const& line)
     return out;
 }
 
+// The text saved as UTF-8 by a user whose editor read it as Windows-1252:
+// its UTF-8 characters as they are, every other byte as the character
+// Windows-1252 gives it (the bytes it leaves undefined as Latin-1 does).
+inline std::string savedAsUtf8(std::string const& text)
+{
+    static unsigned const k80[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+    auto put = [](std::string& out, unsigned c) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char b = (unsigned char)text[i];
+        size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        bool whole = n > 0 && i + n <= text.size();
+        for (size_t k = 1; whole && k < n; ++k)
+            whole = ((unsigned char)text[i + k] & 0xC0) == 0x80;
+        if (whole) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        put(out, b < 0xA0 ? k80[b - 0x80] : b);
+        ++i;
+    }
+    return out;
+}
+
 // The text with the reading's edits made as worded, on every line: the
 // lines removed or written anew first (numbered as the text is given),
 // then the edits of every line's fields in their order, the fields as the
@@ -628,6 +673,10 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
     std::string const delimiters = delimitersOf(options);
     bool const merge = mergesRuns(options);
     std::string source = text;
+    for (Edit const& e : reading.edits) {
+        if (e.kind == Edit::kSaveAsUtf8)
+            source = savedAsUtf8(source);
+    }
     for (Edit const& e : reading.edits) {
         if (e.kind != Edit::kSaveWithTabs)
             continue;
@@ -642,6 +691,26 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
         source = savedWithTabs(source, d);
     }
     std::vector<std::string> lines = linesOf(source);
+    // A line holds a value where a field of it holds more than white space.
+    auto valued = [&](std::string const& line) {
+        for (Field const& f : fieldsOf(line, delimiters, merge))
+            for (size_t k = f.start; k < f.end; ++k)
+                if (!isspace((unsigned char)line[k]))
+                    return true;
+        return false;
+    };
+    // A line as the user sees it: without the byte-order marks at its
+    // start, which no editor shows.
+    auto seen = [](std::string const& line) {
+        size_t at = 0;
+        while (line.compare(at, 3, "\xEF\xBB\xBF") == 0)
+            at += 3;
+        return line.substr(at);
+    };
+    size_t lastValued = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (valued(lines[i]))
+            lastValued = i;
     std::vector<std::string> kept;
     for (size_t i = 0; i < lines.size(); ++i) {
         int number = int(i) + 1;
@@ -655,9 +724,11 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
                     kept.push_back(e.text);
                 keep = false;
             } else if (e.kind == Edit::kDropRules) {
-                keep = keep && !isRule(lines[i]);
+                keep = keep && !isRule(seen(lines[i]));
             } else if (e.kind == Edit::kDropRepeats) {
-                keep = keep && !(i > 0 && lines[i] == lines[0]);
+                keep = keep && !(i > 0 && seen(lines[i]) == seen(lines[0]));
+            } else if (e.kind == Edit::kDropValueless) {
+                keep = keep && !(i < lastValued && !valued(lines[i]));
             } else if (e.kind == Edit::kDropEmptyLines) {
                 std::string bare = lines[i];
                 if (!bare.empty() && bare.back() == '\r')

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -390,6 +392,153 @@ TEST(RawSheetText, LoadTextFilePassesOverAByteOrderMark)
                                         &status));
         EXPECT_EQ(status, kFCTextEmpty);
     }
+}
+
+// Two saved texts joined end to end hold the second one's byte-order mark
+// at the start of a line inside the text: at the start of any line, one
+// mark or two are passed over as those before the first line are, in
+// narrow and wide text alike. The cells and every fact of the lines (the
+// first line repeated, rules, notes, lines without a value) are those of
+// the text without them; a mark inside a line is no line's start and
+// stays.
+TEST(RawSheetText, AByteOrderMarkAtTheStartOfAnyLineIsPassedOver)
+{
+    std::string const mark = "\xEF\xBB\xBF";
+    std::vector<std::string> const tables = {
+        "Name;A;B\nr1;1;2\nr2;3;4\nName;A;B\nr3;5;6\n",
+        "Region;Jan;Feb\n---;---;---\nNorth;12;15\n\n;;\nSouth;9;14\n---;---;---\n(2 rows)\n",
+    };
+    auto load = [](FCRawSheet& sheet, std::string const& text, bool wide, FCTextShape& shape) {
+        if (!wide)
+            return sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false, &shape);
+        std::wstring chars = wideOf(text);
+        return sheet.loadText(chars.data(), chars.size() * sizeof(wchar_t), ZBStringW(L";"), false, true, false, false,
+                              &shape);
+    };
+    for (std::string const& table : tables) {
+        std::vector<size_t> starts{0};
+        for (size_t at = 0; (at = table.find('\n', at)) != std::string::npos && at + 1 < table.size(); ++at)
+            starts.push_back(at + 1);
+        for (bool wide : {false, true}) {
+            FCRawSheet plain;
+            FCTextShape plainShape;
+            ASSERT_TRUE(load(plain, table, wide, plainShape));
+            FCReadFacts const& p = plainShape.facts;
+            for (size_t line = 0; line < starts.size(); ++line) {
+                for (int marks : {1, 2}) {
+                    SCOPED_TRACE(testing::Message() << table << "line " << line << ", marks " << marks << ", wide "
+                                                    << wide);
+                    std::string marked = table;
+                    for (int m = 0; m < marks; ++m)
+                        marked.insert(starts[line], mark);
+                    FCRawSheet sheet;
+                    FCTextShape shape;
+                    ASSERT_TRUE(load(sheet, marked, wide, shape));
+                    EXPECT_EQ(sheetTexts(sheet), sheetTexts(plain));
+                    EXPECT_EQ(sheetKinds(sheet), sheetKinds(plain));
+                    FCReadFacts const& f = shape.facts;
+                    EXPECT_EQ(f.repeatLines, p.repeatLines);
+                    EXPECT_EQ(f.firstRepeat, p.firstRepeat);
+                    EXPECT_EQ(f.ruleLines, p.ruleLines);
+                    EXPECT_EQ(f.firstRule, p.firstRule);
+                    EXPECT_EQ(zbText(f.ruleText), zbText(p.ruleText));
+                    EXPECT_EQ(f.notes, p.notes);
+                    EXPECT_EQ(f.notesFrom, p.notesFrom);
+                    EXPECT_EQ(f.valuelessLines, p.valuelessLines);
+                    EXPECT_EQ(f.firstValueless, p.firstValueless);
+                    EXPECT_EQ(shape.valuelessForm, plainShape.valuelessForm);
+                    EXPECT_EQ(f.cells[kFCFactWord].cells(false, false), p.cells[kFCFactWord].cells(false, false));
+                }
+            }
+        }
+    }
+    // A mark after a line's first character is part of its cell.
+    FCRawSheet inside;
+    loadNarrow(inside, "a;b\nc;" + mark + "d\n", L";", false);
+    EXPECT_EQ(zbText(inside.cellAt(1, 1)->text()), L"\uFEFFd");
+}
+
+// Bytes that are no part of a UTF-8 character (a text saved as Windows-1252)
+// are counted wherever they stand: a no-break space 0xA0 put at every
+// place of a table, in a title, a name or a number, at a field's start or
+// end, is one such byte at its line and place in the line; it reads as '?'
+// as before, and a cell that reads as a number with a digit before the
+// byte and after it is counted as read up to it. Text without them counts
+// none, and so does wide text, which holds characters.
+TEST(RawSheetText, BytesOfAnotherEncodingAreCountedWhereverTheyStand)
+{
+    std::string const table = "Mois;Ventes;Couts\nJanv;1500,5;300\nFev;22;7x\n";
+    FCRawSheet plainSheet;
+    FCTextShape plain;
+    ASSERT_TRUE(plainSheet.loadText(table.data(), table.size(), ZBStringW(L";"), false, false, false, false, &plain));
+    EXPECT_EQ(plain.badBytes, 0);
+    EXPECT_EQ(plain.badCuts, 0);
+    for (size_t at = 0; at < table.size(); ++at) {
+        std::string text = table;
+        text.insert(at, "\xA0");
+        SCOPED_TRACE(testing::Message() << "byte at " << at);
+        // Where it stands: its line and place, and its field.
+        int line = 0;
+        size_t lineStart = 0;
+        for (size_t k = 0; k < at; ++k) {
+            if (table[k] == '\n') {
+                ++line;
+                lineStart = k + 1;
+            }
+        }
+        size_t fieldStart = at;
+        while (fieldStart > lineStart && table[fieldStart - 1] != ';')
+            --fieldStart;
+        size_t fieldEnd = at;
+        while (fieldEnd < table.size() && table[fieldEnd] != ';' && table[fieldEnd] != '\n')
+            ++fieldEnd;
+        std::string before = table.substr(fieldStart, at - fieldStart);
+        std::string after = table.substr(at, fieldEnd - at);
+        auto digits = [](std::string const& t) { return t.find_first_of("0123456789") != std::string::npos; };
+        // The cell reads as a number where its first character that is no
+        // '?' is a digit; the byte ends it where digits stand on both sides.
+        std::string const& lead = before.empty() ? after : before;
+        bool number = !lead.empty() && isdigit(static_cast<unsigned char>(lead[0]));
+        bool cut = number && digits(before) && digits(after);
+        FCRawSheet sheet;
+        FCTextShape shape;
+        ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false, &shape));
+        EXPECT_EQ(shape.badBytes, 1);
+        EXPECT_EQ(shape.badLine, line);
+        EXPECT_EQ(shape.badByte, int32_t(at - lineStart));
+        EXPECT_EQ(shape.badValue, 0xA0);
+        EXPECT_EQ(shape.badCuts, cut ? 1 : 0);
+        int column = int(std::count(table.begin() + lineStart, table.begin() + fieldStart, ';'));
+        std::wstring cellText = zbText(sheet.cellAt(line, column)->text());
+        EXPECT_NE(cellText.find(L'?'), std::wstring::npos);
+        if (cut) {
+            EXPECT_EQ(shape.firstBadCut.line, line);
+            EXPECT_EQ(shape.firstBadCut.column, column);
+            EXPECT_EQ(zbText(shape.firstBadCut.text), cellText);
+            EXPECT_EQ(shape.firstBadCut.value, sheet.cellAt(line, column)->value);
+        }
+        // The same text as characters holds no such byte.
+        std::wstring chars = wideOf(text);
+        FCRawSheet wide;
+        FCTextShape wideShape;
+        ASSERT_TRUE(wide.loadText(chars.data(), chars.size() * sizeof(wchar_t), ZBStringW(L";"), false, true, false,
+                                  false, &wideShape));
+        EXPECT_EQ(wideShape.badBytes, 0);
+        EXPECT_EQ(sheetTexts(wide), sheetTexts(sheet));
+    }
+    // Every byte counted, the first first, a sequence's bytes as the
+    // decoder takes them ("\xE9\xA0" is one '?'), a literal '?' none.
+    std::string const latin = "Mois;Ventes;Co\xFBts\nJanv;1\xA0" "500,5;300\nF\xE9\xA0v?;2\xA0" "300,25;310\n";
+    FCRawSheet sheet;
+    FCTextShape shape;
+    ASSERT_TRUE(sheet.loadText(latin.data(), latin.size(), ZBStringW(L";"), false, false, false, false, &shape));
+    EXPECT_EQ(shape.badBytes, 5);
+    EXPECT_EQ(shape.badLine, 0);
+    EXPECT_EQ(shape.badByte, 14);
+    EXPECT_EQ(shape.badValue, 0xFB);
+    EXPECT_EQ(shape.badCuts, 2);
+    EXPECT_EQ(zbText(shape.firstBadCut.text), L"1?500,5");
+    EXPECT_EQ(zbText(sheet.cellAt(2, 0)->text()), L"F?v?");
 }
 
 TEST(RawSheetText, PipesAndStreamsAreReadToTheirEnd)
@@ -779,8 +928,9 @@ std::string tabSaved(std::string const& text)
         std::string line = text.substr(at, feed == std::string::npos ? std::string::npos : feed - at);
         ZBStringW wide;
         wide.setUTF8(line.data(), static_cast<int>(line.size()));
+        std::vector<wchar_t> chars(size_t(wide.getLength()) + 1);
         ZBStringW saved;
-        EXPECT_TRUE(FCRawSheet::tabSavedLine(wide.getChars(), wide.getLength(), L',', &saved));
+        saved.append(chars.data(), FCRawSheet::tabSavedLine(wide.getChars(), wide.getLength(), L',', chars.data()));
         out += utf8Of(saved);
         if (feed == std::string::npos)
             break;

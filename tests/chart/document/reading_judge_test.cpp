@@ -366,26 +366,40 @@ TEST(ReadingJudge, ATextOfRulesAloneLeavesNoLineToRead)
 // (Found by fuzzing: the days were read past the head's last line.)
 TEST(ReadingJudge, StockDaysAreReadOnlyFromTheHead)
 {
-    std::string const bytes("xe\xc6(1  2\bxe\xc6(1  2;\n ;2324444444444;\n ;2324-444444444;4;VVVVVVVVVVVVV60\n");
-    for (bool inRows : {true, false}) {
-        FCRawSheet sheet;
-        sheet.seriesInRows = inRows;
-        FCTextShape shape;
-        ASSERT_TRUE(
-            sheet.loadText(bytes.data(), bytes.size(), ZBStringW(L";"), false, false, false, true, &shape, true));
-        FCReading run = semicolons();
-        run.seriesInRows = inRows;
-        FCChartTakes takes;
-        takes.plotType = kFCPlotLine;
-        takes.stock = true;
-        FCDataText whole;
-        whole.data = bytes.data();
-        whole.size = bytes.size();
-        FCJudgement j = fcJudgeReading(sheet, shape, whole, run, takes);
-        // The head holds a line of one field above the rest, not four
-        // lines of prices to judge as days.
-        EXPECT_EQ(j.found.fault, kFCFaultLineAbove);
-        EXPECT_NE(j.stays.fault, kFCFaultStockOrder);
+    // Found by fuzzing with its two bytes of another encoding (0xC6),
+    // which the judgement names first; the same text with a letter in
+    // their place.
+    std::string const found("xe\xc6(1  2\bxe\xc6(1  2;\n ;2324444444444;\n ;2324-444444444;4;VVVVVVVVVVVVV60\n");
+    std::string clean = found;
+    for (char& c : clean)
+        c = c == '\xc6' ? 'c' : c;
+    std::string const* const texts[] = {&found, &clean};
+    for (std::string const* text : texts) {
+        std::string const& bytes = *text;
+        for (bool inRows : {true, false}) {
+            FCRawSheet sheet;
+            sheet.seriesInRows = inRows;
+            FCTextShape shape;
+            ASSERT_TRUE(
+                sheet.loadText(bytes.data(), bytes.size(), ZBStringW(L";"), false, false, false, true, &shape, true));
+            FCReading run = semicolons();
+            run.seriesInRows = inRows;
+            FCChartTakes takes;
+            takes.plotType = kFCPlotLine;
+            takes.stock = true;
+            FCDataText whole;
+            whole.data = bytes.data();
+            whole.size = bytes.size();
+            FCJudgement j = fcJudgeReading(sheet, shape, whole, run, takes);
+            // The head holds a line of one field above the rest, not four
+            // lines of prices to judge as days; the bytes of another
+            // encoding stay whatever reading mends the line.
+            EXPECT_EQ(j.found.fault, kFCFaultLineAbove);
+            EXPECT_NE(j.stays.fault, kFCFaultStockOrder);
+            if (text == &found) {
+                EXPECT_EQ(j.stays.fault, kFCFaultBadBytes);
+            }
+        }
     }
 }
 
@@ -518,13 +532,24 @@ TEST(ReadingJudge, EveryReadingNamedFollowedIsSilent)
                      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0;13501%;\xF7\xEF\xBB\xBF" "20\xFF\xFF\xFF\xFF\xFF\xFF"
                      "\xFF\xFF\xFF\xFF" "280\n"),
          L";", false, kFCPlotArea},
+        // Found by fuzzing: a first row of years over numbers among bytes
+        // of another encoding; the bytes, a fault of every reading, hid
+        // the second reading of the first row that the advice, followed
+        // on the decoded text, showed.
+        {"a first row of years beside bytes of another encoding",
+         std::string("\xEF\xBB\xBF" "2021;2022;2023\n1200;1350;1\"\xFF\xFF\xFF\xFF~\xFF\xFF\xFF" "80\n"), L";", false,
+         kFCPlotLine},
     };
     for (Case const& c : cases) {
         for (bool inRows : {true, false}) {
             Followed f = follow(c.bytes, c.delimiters, c.merge, inRows, c.plot);
             for (int i = 0; i < f.named; ++i) {
                 EXPECT_FALSE(f.again[i].advises()) << c.name << inRows;
-                EXPECT_EQ(f.again[i].found.fault, f.judgement.stays.fault) << c.name << inRows;
+                // The head followed is decoded: it holds no byte of another
+                // encoding, the one fault it mends that no option does.
+                if (f.judgement.stays.fault != kFCFaultBadBytes) {
+                    EXPECT_EQ(f.again[i].found.fault, f.judgement.stays.fault) << c.name << inRows;
+                }
             }
             for (int e = 0; e < f.judgement.best.editCount; ++e)
                 EXPECT_EQ(f.judgement.best.edits[e].text.findOneOf(L"\r\n", 0), -1) << c.name;
@@ -601,5 +626,64 @@ TEST(ReadingJudge, WhatOnlyTheWholeTextShowsGoesIntoTheAdvice)
         EXPECT_EQ(sheet.rowCount, 61);
         ASSERT_GE(sheet.rowCount, 61);
         EXPECT_EQ(sheet.cellAt(60, 1)->value, c.last);
+    }
+}
+
+// Two exports joined end to end (`cat`): the second one's byte-order mark
+// stands at the start of its first line, inside the text. Its first line
+// repeated, and a rule behind a mark, are judged as they are without the
+// mark, within the head and past it (where the advice is checked on the
+// whole text, line by line), and the advice's edits remove them from the
+// marked text as from the plain one.
+TEST(ReadingJudge, LinesBehindAByteOrderMarkAreJudgedAsWithoutIt)
+{
+    std::string const mark = "\xEF\xBB\xBF";
+    for (int rows : {3, 60}) {
+        std::string body;
+        for (int i = 0; i < rows; ++i)
+            body += "r" + std::to_string(i) + ";" + std::to_string(10 + i % 7) + ";" + std::to_string(20 + i % 5) + "\n";
+        struct Case {
+            char const* name;
+            std::string plain, marked;
+            int line; // the line named, from 1
+        } const cases[] = {
+            {"a repeated first line", "Name;A;B\n" + body + "Name;A;B\nx;5;6\n",
+             mark + "Name;A;B\n" + body + mark + "Name;A;B\nx;5;6\n", rows + 2},
+            {"a repeated first line, the first without a mark", "Name;A;B\n" + body + "Name;A;B\nx;5;6\n",
+             "Name;A;B\n" + body + mark + mark + "Name;A;B\nx;5;6\n", rows + 2},
+            {"a rule", "Name;A;B\n" + body + "---;---;---\nx;5;6\n", "Name;A;B\n" + body + mark + "---;---;---\nx;5;6\n",
+             rows + 2},
+        };
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << rows << " rows");
+            FCJudgement plain = follow(c.plain, L";", false, true, kFCPlotColumn).judgement;
+            FCJudgement marked = follow(c.marked, L";", false, true, kFCPlotColumn).judgement;
+            EXPECT_EQ(plain.found.fault, kFCFaultStrayLines);
+            EXPECT_EQ(marked.found.fault, plain.found.fault);
+            EXPECT_EQ(marked.found.line, c.line);
+            EXPECT_EQ(plain.found.line, c.line);
+            EXPECT_EQ(marked.found.sample, plain.found.sample);
+            ASSERT_GT(marked.best.editCount, 0);
+            ASSERT_EQ(marked.best.editCount, plain.best.editCount);
+            for (int e = 0; e < plain.best.editCount; ++e) {
+                EXPECT_EQ(marked.best.edits[e].kind, plain.best.edits[e].kind);
+                EXPECT_EQ(marked.best.edits[e].line, plain.best.edits[e].line);
+                EXPECT_EQ(marked.best.edits[e].count, plain.best.edits[e].count);
+            }
+            // The line editor: the marked text edited is the plain one
+            // edited, marks before the first line aside.
+            auto edited = [&](std::string const& bytes) {
+                ZBStringW text;
+                text.setUTF8(bytes.data(), static_cast<int>(bytes.size()));
+                FCReading const& o = marked.best.options;
+                ZBStringW out = fcEditedText(text, marked.best.edits, marked.best.editCount, o.delimiters, o.merge);
+                return std::wstring(out.getChars(), size_t(out.getLength()));
+            };
+            std::wstring fromMarked = edited(c.marked);
+            while (!fromMarked.empty() && fromMarked[0] == L'\uFEFF')
+                fromMarked.erase(0, 1);
+            EXPECT_EQ(fromMarked, edited(c.plain));
+            EXPECT_EQ(fromMarked.find(L"\uFEFF"), std::wstring::npos);
+        }
     }
 }
