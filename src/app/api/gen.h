@@ -541,6 +541,11 @@ bool fcGenCopyText(wchar_t const* text, ZBStringW& copy);
 // *data and *size receive them and the stream forgets them.
 void fcGenTakeBytes(ZBOutMemStream& stream, unsigned char** data, int* size);
 
+// What an export in format makes, as the message of a chart that found no
+// memory, or passed its budget, names it: "movie", "picture", "SVG
+// document", "PDF document". Static text.
+wchar_t const* fcGenMadeName(int format);
+
 // --- The chart build (gen_chart_build.cpp) -----------------------------------
 //
 // The chart document's operations that the generator calls.

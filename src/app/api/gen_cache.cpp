@@ -39,6 +39,7 @@ bool requestSucceeded(FCGenFailures const& failures)
 // the request counts as successful.
 int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
 {
+    gen.failures->making = fcGenMadeName(gen.request.outputFormat);
     FCGenCacheImpl client(&gen);
     int result = gen.cacheSettings.getCachedFile(&client, gen.request.outputFormat, name);
     // An engine that answers no name has no file to answer with, whatever
@@ -77,6 +78,11 @@ int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
         }
         return result;
     }
+    // The chart stands whole in the cache and its entry is written: what
+    // is left is to name it, which takes a few bytes and must not fail for
+    // a budget that passed on the way (a failure would leave a chart no
+    // answer names).
+    zbBudgetEnd();
     ZBStringW built = gen.cacheSettings.cacheName;
     if (!built.isEmpty() && !endsWithSeparator(built))
         built.append(L"/", 1);

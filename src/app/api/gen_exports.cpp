@@ -39,9 +39,9 @@ int saveFile(ZBStringW const& path, void const* bytes, int count)
     return fcGenSaveResult(path, bytes, count > 0 ? static_cast<size_t>(count) : 0);
 }
 
-// What an export in format makes, as the message of a chart that found no
-// memory names it.
-wchar_t const* madeName(int format)
+} // namespace
+
+wchar_t const* fcGenMadeName(int format)
 {
     switch (format) {
     case kFCGenFormatJPEG:
@@ -56,8 +56,6 @@ wchar_t const* madeName(int format)
         return L"movie";
     }
 }
-
-} // namespace
 
 void fcGenTakeBytes(ZBOutMemStream& stream, unsigned char** data, int* size)
 {
@@ -100,6 +98,7 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
 {
     *bytes = nullptr;
     *count = 0;
+    failures->making = fcGenMadeName(request.outputFormat);
     if (gateClosed()) {
         if (failures->quiet)
             return 0;
@@ -222,13 +221,14 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         // it went first, so that the message, and the error chart that
         // shows it, find the memory they need; the message names what was
         // being made and memory as the cause.
-        return failures->setOutOfMemory(madeName(request.outputFormat));
+        return failures->setOutOfMemory(fcGenMadeName(request.outputFormat));
     }
     return 0;
 }
 
 int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
 {
+    failures->making = fcGenMadeName(request.outputFormat);
     ZBStringW path(name ? name : L"");
     path.replace(L'\\', L'/');
 

@@ -6,6 +6,7 @@
 #include "app/api/gen_request.h"
 #include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
+#include "app/cli/chart_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "app/cli/write_result.h"
@@ -24,6 +25,7 @@ const int kReportOffset = 100000;
 // Ends the process with the client's recorded error.
 [[noreturn]] void raiseReport(FCGenCmdLine const& record, FCGenCacheItf2 const& client)
 {
+    fcGenEndForPassedBudget(record, record.outputFile);
     switch (client.code) {
     case 144:
         fcGenFatal(&record, kFCGenErrNotDirectory, client.text.getChars());
