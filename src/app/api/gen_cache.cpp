@@ -137,6 +137,12 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
         failures.setErrorText(10, path);
         return kNoChart;
     }
+    // A movie or an SVG document is written into the file as it is made,
+    // as ExportAsFile writes one. Where it is not (a failure recorded),
+    // the debug mode's error chart is made below in its place.
+    int answer = 0;
+    if (generator->writtenAsMade(path) && failures.code == 0 && generator->writeChartFile(path, answer))
+        return 0;
     unsigned char* bytes = nullptr;
     int size = 0;
     // Generated directly: the cache must not be asked again from inside
@@ -153,7 +159,6 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
         failures.undelivered = true;
         return kNoChart;
     }
-    int answer = 0;
     bool written = status == 0 && bytes && size > 0 && generator->saveChartFile(path, bytes, size, answer);
     zbx_free_hook(bytes);
     if (written)
