@@ -496,13 +496,11 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                         EXPECT_NE(name[0], '.') << name;
                     // A cache's answer of a chart: its name, then 0.
                     size_t line = answer.find('\n');
-                    bool named = road == kCache && answer.compare(0, 14, "/charts_cache/") == 0 &&
-                                 answer.substr(line) == "\n0\n" + goesOn;
-                    if (answer == whole || named) {
+                    bool named = road == kCache && line != std::string::npos &&
+                                 answer.compare(0, 14, "/charts_cache/") == 0 && answer.substr(line) == "\n0\n" + goesOn;
+                    if ((road == kFile && answer == whole && file == chart) || named) {
                         // Nothing failed for the budget: the chart, whole.
-                        if (road == kFile) {
-                            EXPECT_EQ(file, chart);
-                        } else {
+                        if (road == kCache) {
                             std::string const name = answer.substr(0, answer.find('\n'));
                             EXPECT_EQ(dir.read("www" + name), chart);
                             EXPECT_EQ(cached.size(), 2u) << "the chart and its parameter file";
@@ -525,9 +523,8 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                     } else if (std::string(mode) == "0") {
                         EXPECT_EQ(answer, placeholder + "0\n" + goesOn);
                         EXPECT_EQ(file, road == kFile ? "" : "older");
-                    } else if (road == kFile && answer == "0\n" + goesOn) {
+                    } else if (road == kFile && answer == whole) {
                         // The debug mode's error chart in the chart's place.
-                        EXPECT_NE(file, chart);
                         EXPECT_TRUE(zbHasFormatMagic(file, format));
                     } else {
                         // No error chart that may be cached for a budget

@@ -51,12 +51,16 @@ struct ProgramOutcome {
     std::string err;
 };
 
+// What a child run does as it exits, after its streams are flushed
+// (null: nothing).
+void (*g_beforeExit)() = nullptr;
+
 // Runs the program (its entry after main's set-up) with args (after the
 // program path) in a forked copy of this process, standard input from the
-// file input, with margin bytes of memory beyond what the process holds
-// when it starts.
-ProgramOutcome runUnderLimit(ZBTempDir const& work, std::vector<std::string> const& args,
-                             std::string const& input, size_t margin)
+// file input, prepare run in the copy first (its limit, its hooks).
+template <class Prepare>
+ProgramOutcome runInChild(ZBTempDir const& work, std::vector<std::string> const& args, std::string const& input,
+                          Prepare prepare)
 {
     std::vector<ZBStringW> wide{ZBStringW(L"klvchart")};
     for (std::string const& arg : args)
@@ -76,14 +80,24 @@ ProgramOutcome runUnderLimit(ZBTempDir const& work, std::vector<std::string> con
         // copy inherited, which cost far more than the run.
         on_exit([](int code, void*) {
             fflush(nullptr);
+            if (g_beforeExit)
+                g_beforeExit();
             _exit(code);
         }, nullptr);
-        zbx_set_memory_limit(zbx_memory_in_use() + margin);
+        prepare();
         return fcGenMain(static_cast<int>(argv.size()), argv.data());
     });
     run.out = work.read("stdout");
     run.err = work.read("stderr");
     return run;
+}
+
+// runInChild with margin bytes of memory beyond what the process holds
+// when it starts.
+ProgramOutcome runUnderLimit(ZBTempDir const& work, std::vector<std::string> const& args,
+                             std::string const& input, size_t margin)
+{
+    return runInChild(work, args, input, [margin] { zbx_set_memory_limit(zbx_memory_in_use() + margin); });
 }
 
 // Runs each batch in turn as the program's batch road runs one (standard
@@ -472,38 +486,23 @@ struct PassedRun {
 // passed at request number at of those it counts (0: never).
 PassedRun runPassingBudgetAt(ZBTempDir const& work, std::vector<std::string> const& args, long at)
 {
-    std::vector<ZBStringW> wide{ZBStringW(L"klvchart")};
-    for (std::string const& arg : args)
-        wide.push_back(ZBStringW(arg.c_str()));
-    std::vector<wchar_t*> argv;
-    for (ZBStringW& arg : wide)
-        argv.push_back(const_cast<wchar_t*>(arg.getChars()));
     static std::string counted;
     counted = work.file("counted");
+    g_beforeExit = [] {
+        FILE* file = fopen(counted.c_str(), "w");
+        if (file) {
+            fprintf(file, "%ld %d", ZBBudgetPassAt::calls(), ZBBudgetPassAt::passed() ? 1 : 0);
+            fclose(file);
+        }
+    };
     PassedRun run;
-    run.outcome.status = zbStatusInChild([&] {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(work.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(work.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            return 99;
+    run.outcome = runInChild(work, args, "/dev/null", [at] {
         // Alive until the child exits.
         ZBBudgetPassAt* passAt = new ZBBudgetPassAt();
         (void)passAt;
         ZBBudgetPassAt::arm(-1, at);
-        on_exit([](int code, void*) {
-            fflush(nullptr);
-            FILE* file = fopen(counted.c_str(), "w");
-            if (file) {
-                fprintf(file, "%ld %d", ZBBudgetPassAt::calls(), ZBBudgetPassAt::passed() ? 1 : 0);
-                fclose(file);
-            }
-            _exit(code);
-        }, nullptr);
-        return fcGenMain(static_cast<int>(argv.size()), argv.data());
     });
-    run.outcome.out = work.read("stdout");
-    run.outcome.err = work.read("stderr");
+    g_beforeExit = nullptr;
     int passed = 0;
     if (sscanf(work.read("counted").c_str(), "%ld %d", &run.calls, &passed) == 2)
         run.passed = passed != 0;
