@@ -2,10 +2,12 @@
 // ZBBudgetPassAt lives, the allocate and reallocate hooks count the
 // requests made while a budget runs (in the batch, only those of the
 // commands of one row, counted afresh at each such command) and, at the
-// request numbered at(), shrink the running budget's memory to one byte:
-// that request, or the first after it that takes the hooks beyond what they
-// held where the budget began, passes it, as a chart at its bound does; from
-// then on every request is refused. The requests go on to the hooks that
+// request numbered at, shrink the running budget's memory to one byte:
+// that request passes it where it takes the hooks beyond what they held
+// where the budget began, as a chart at its bound does; where it does not
+// (the work then holds less than it began with), the budget's time shrinks
+// to a microsecond and its steps are taken until they stop, so that it
+// passes right after the request. From then on every request is refused. The requests go on to the hooks that
 // were installed before; those come back when it is destroyed, and the
 // batch's dispatch hook is cleared.
 #ifndef KLV_TESTS_SUPPORT_BUDGET_PASS_AT_H
@@ -41,6 +43,7 @@ public:
         s_calls = 0;
         s_counting = row < 0;
         s_passed = false;
+        s_due = false;
     }
     // The requests counted since the last arming (the last command of the
     // row).
@@ -63,6 +66,7 @@ private:
         if (!s_counting || !zbBudgetRunning())
             return;
         if (++s_calls == s_at) {
+            s_due = true;
             ZBBudget sizes = zbBudgetSizes();
             sizes.memoryBytes = 1;
             zbBudgetResize(sizes);
@@ -73,10 +77,25 @@ private:
         if (s_at != 0 && s_calls >= s_at && zbBudgetPassed() != kZBBudgetWithin)
             s_passed = true;
     }
+    // After the chosen request: where its memory did not pass the budget,
+    // its time does.
+    static void passByTime()
+    {
+        bool due = s_due;
+        s_due = false;
+        if (!due || !zbBudgetRunning() || zbBudgetPassed() != kZBBudgetWithin)
+            return;
+        ZBBudget sizes = zbBudgetSizes();
+        sizes.cpuMicros = 1;
+        zbBudgetResize(sizes);
+        while (zbBudgetStep()) {
+        }
+    }
     static void* countingMalloc(size_t size)
     {
         count();
         void* block = s_malloc(size);
+        passByTime();
         notePassed();
         return block;
     }
@@ -84,6 +103,7 @@ private:
     {
         count();
         void* moved = s_realloc(block, size);
+        passByTime();
         notePassed();
         return moved;
     }
@@ -96,6 +116,7 @@ private:
     static inline long s_calls = 0;
     static inline bool s_counting = false;
     static inline bool s_passed = false;
+    static inline bool s_due = false; // the chosen request is being made
 };
 
 #endif

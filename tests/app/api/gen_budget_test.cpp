@@ -448,8 +448,10 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                 std::string const goesOn = "4.1.0.0\n0\n";
 
                 // The export without a pass: the chart, and the requests it
-                // makes under its budget.
+                // makes under its budget. recorded: the failure the batch
+                // recorded, in every mode.
                 ZBBudgetPassAt passAt;
+                std::string recorded;
                 auto runRound = [&](long at) {
                     for (std::string const& name : dir.names("www/charts_cache"))
                         unlink(dir.file("www/charts_cache/" + name).c_str());
@@ -457,8 +459,13 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                     LongBatch batch;
                     EXPECT_EQ(batch.run(setup), zbZeroLines(setupAnswers));
                     ZBBudgetPassAt::arm(std::stoi(exportRow), at);
-                    return batch.run(requests);
+                    std::string answer = batch.run(requests);
+                    recorded = ascii(batch.failures().message);
+                    return answer;
                 };
+                // Counted the second time: the first makes the cache's
+                // directory too.
+                runRound(0);
                 std::string const whole = runRound(0);
                 long const calls = ZBBudgetPassAt::calls();
                 ASSERT_GT(calls, 10);
@@ -509,6 +516,17 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                     }
                     ++failed;
                     std::string const placeholder = road == kFile ? "" : "\n";
+                    EXPECT_NE(recorded.find(": the chart passed its budget of "), std::string::npos) << recorded;
+                    // Passed as the file's name is read: no export ran, and
+                    // the name was never known.
+                    std::string const request = "Internal Error while reading the request: ";
+                    if (recorded.compare(0, request.size(), request) == 0) {
+                        EXPECT_EQ(road, kFile);
+                        EXPECT_EQ(answer, std::string(mode) == "1" ? "11\n" + recorded + "\n" : "0\n" + goesOn);
+                        EXPECT_EQ(file, "older");
+                        continue;
+                    }
+                    EXPECT_EQ(recorded.compare(0, failure.size() - 3, failure.substr(3)), 0) << recorded;
                     // Nothing of the chart is left in the cache, and the
                     // index lists no entry.
                     EXPECT_EQ(cached, std::set<std::string>());

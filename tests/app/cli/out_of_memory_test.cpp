@@ -577,7 +577,7 @@ TEST(CommandLineOutOfMemory, APassedBudgetEndsTheRunAsTheBudgetAndLeavesNothing)
                 // it ends with their errors (115, 119, 110) and the
                 // budget's words; from the chart on, with the output's.
                 int const made = format == "png" ? 139 : 122;
-                std::string const words = "the chart passed its budget of 0.000001 MB of memory";
+                std::string const words = "the chart passed its budget of ";
                 EXPECT_NE(run.outcome.err.find(words), std::string::npos) << run.outcome.err;
                 EXPECT_EQ(run.outcome.err.compare(0, 3, "ERR"), 0) << run.outcome.err;
                 if (at > whole.calls - 50) {
