@@ -509,7 +509,7 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                         // Nothing failed for the budget: the chart, whole.
                         if (road == kCache) {
                             std::string const name = answer.substr(0, answer.find('\n'));
-                            EXPECT_EQ(dir.read("www" + name), chart);
+                            EXPECT_TRUE(dir.read("www" + name) == chart) << "the chart named, whole: " << name;
                             EXPECT_EQ(cached.size(), 2u) << "the chart and its parameter file";
                         }
                         continue;

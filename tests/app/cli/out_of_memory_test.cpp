@@ -533,6 +533,9 @@ TEST(CommandLineOutOfMemory, APassedBudgetEndsTheRunAsTheBudgetAndLeavesNothing)
                 args.insert(args.end(), {"--doc-root", work.file("www"), "--output-loc"});
             else
                 args.insert(args.end(), {"-o", output});
+            // Counted the second time: the first makes the cache's
+            // directory too.
+            runPassingBudgetAt(work, args, 0);
             PassedRun whole = runPassingBudgetAt(work, args, 0);
             ASSERT_EQ(whole.outcome.status, 0) << whole.outcome.err;
             std::string chart;
@@ -565,10 +568,10 @@ TEST(CommandLineOutOfMemory, APassedBudgetEndsTheRunAsTheBudgetAndLeavesNothing)
                 if (run.outcome.status == 0) {
                     if (cached) {
                         std::string const name = run.outcome.out.substr(0, run.outcome.out.find('\n'));
-                        EXPECT_EQ(work.read("www" + name), chart);
+                        EXPECT_TRUE(work.read("www" + name) == chart) << "the chart named, whole: " << name;
                         EXPECT_EQ(inCache.size(), 2u);
                     } else {
-                        EXPECT_EQ(work.read("c." + format), chart);
+                        EXPECT_TRUE(work.read("c." + format) == chart) << "the chart, whole";
                     }
                     continue;
                 }
