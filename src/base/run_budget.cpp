@@ -73,12 +73,20 @@ ZBGiveBack g_giveBack = zbx_mem_give_back;
 
 // What the resident memory holds beside the hooks' count (the program, the
 // libraries' blocks, the allocator's overhead) as the process's first
-// reading found it or as read right after the allocator last gave back
-// what it kept for reuse, or less where a later reading found less. A budget begins from what the hooks hold and this:
-// memory that the allocator kept from the work before and that a chart
-// takes again without the resident memory growing is the chart's too.
+// reading found it, or less where a later reading at a budget's start
+// found less. A budget begins from what the hooks hold and this: memory
+// that the allocator kept of the work before is no starting point, so
+// that a chart that takes it again without the resident memory growing
+// is counted as one in a fresh process is.
 uint64_t g_unhooked = 0;
 bool g_unhookedKnown = false;
+
+// The resident memory read right after the running budget last had the
+// allocator give back what it keeps (0: not yet in this budget); the next
+// give-back waits until the resident memory grew a step beyond it, so that
+// a chart at its bound with nothing to give back does not ask at every
+// reading.
+uint64_t g_residentAfterGiveBack = 0;
 
 // Where the running budget began: the hooks' count, the resident memory
 // (0: unknown) and the CPU time (nanoseconds), from which its sizes count.
@@ -122,11 +130,20 @@ uint64_t readResident()
     return g_reading.resident;
 }
 
+// Whether the resident memory read with bytes more passes the bound most.
+bool beyond(uint64_t resident, uint64_t bytes, uint64_t most)
+{
+    return resident != 0 && saturatedSum(resident, bytes) > most;
+}
+
 // Whether the process's resident memory, with bytes more, stays within the
 // running budget; true where it is not weighed or cannot be read. A
-// reading made while the budget runs is stale once it ends. Sets the
-// hooks' count at which it is read next, held being what they hold with
-// the bytes.
+// reading made while the budget runs is stale once it ends. Where the
+// reading would pass the budget, the allocator first gives back what it
+// keeps for reuse (of the work before, or of this chart's blocks freed):
+// only then is what it kept in the way of the chart, and the reading is
+// made again. Sets the hooks' count at which it is read next, held being
+// what they hold with the bytes.
 bool residentAllows(uint64_t bytes, uint64_t held)
 {
     uint64_t most = g_mostResident.load(std::memory_order_relaxed);
@@ -136,10 +153,15 @@ bool residentAllows(uint64_t bytes, uint64_t held)
         return true;
     }
     uint64_t resident = readResident();
+    bool mayGiveBack = g_residentAfterGiveBack == 0 || resident >= saturatedSum(g_residentAfterGiveBack, kResidentStep);
+    if (beyond(resident, bytes, most) && mayGiveBack && g_giveBack()) {
+        resident = readResident();
+        g_residentAfterGiveBack = resident != 0 ? resident : 1;
+    }
     g_reading.fresh = false;
-    uint64_t after = saturatedSum(resident, bytes);
-    if (resident != 0 && after > most)
+    if (beyond(resident, bytes, most))
         return false;
+    uint64_t after = saturatedSum(resident, bytes);
     uint64_t room = resident == 0 ? kResidentStep : most - after;
     room = room > kResidentStep ? kResidentStep : room < kLeastResidentStep ? kLeastResidentStep : room;
     uint64_t next = saturatedSum(held, room);
@@ -147,23 +169,21 @@ bool residentAllows(uint64_t bytes, uint64_t held)
     return true;
 }
 
-// The resident memory a budget of so many bytes begins from, the hooks
-// holding held: what they hold and what lies beside them (g_unhooked),
-// without what the allocator keeps for reuse; 0: unknown. The resident
-// memory is read anew unless the last reading is fresh and the hooks'
-// count is within a step of what it was then (a budget of little work
-// begins without a system call). What the reading finds beside the hooks
-// beyond g_unhooked is what the allocator kept of the work before (the
-// blocks of the chart before, of a file's reading): a budget that began
-// above it would let the chart take it again unseen, so it counts against
-// the budget. Where it is more than an eighth of the budget (at least a
-// step), the allocator gives it back first, so that a chart that takes
-// its memory otherwise (a large picture in a mapping of its own) is not
-// refused for memory nobody uses; less is kept for the chart to take
-// again, as a worker's next chart of the same kind does, without its
-// pages being faulted in anew.
-uint64_t residentAtStart(uint64_t held, uint64_t budget)
+// The resident memory a budget begins from, the hooks holding held: what
+// they hold and what lies beside them (g_unhooked), without what the
+// allocator keeps for reuse; 0: unknown. The resident memory is read anew
+// unless the last reading is fresh and the hooks' count is within a step
+// of what it was then (a budget of little work begins without a system
+// call). What the reading finds beside the hooks beyond g_unhooked is what
+// the allocator kept of the work before (the blocks of the chart before,
+// of a file's reading): it stays with the allocator, and the chart takes
+// it again without its pages being faulted in anew, as a worker's next
+// chart of the same kind does; as it is resident, it counts against the
+// budget until the chart takes it, and it is given back only where a
+// reading would otherwise pass the budget (residentAllows).
+uint64_t residentAtStart(uint64_t held)
 {
+    g_residentAfterGiveBack = 0;
     ResidentReading const& last = g_reading;
     bool near = held >= last.held ? held - last.held < kResidentStep : last.held - held < kResidentStep;
     if (last.fresh && near && last.resident != 0)
@@ -173,19 +193,10 @@ uint64_t residentAtStart(uint64_t held, uint64_t budget)
         return 0;
     uint64_t unhooked = resident > held ? resident - held : 0;
     // The first reading finds what the program holds as it starts: its
-    // heap laid out for large pages, nothing of a chart kept.
-    uint64_t most = budget / 8 > kResidentStep ? budget / 8 : kResidentStep;
-    bool kept = g_unhookedKnown && unhooked > saturatedSum(g_unhooked, most);
-    if (kept && g_giveBack()) {
-        resident = readResident();
-        if (resident == 0)
-            return 0;
-        unhooked = resident > held ? resident - held : 0;
-    }
-    // Beyond that after the allocator gave back what it could: the
-    // program's own (a library's blocks, the allocator's overhead of the
-    // blocks held).
-    if (kept || !g_unhookedKnown || unhooked < g_unhooked)
+    // heap laid out for large pages, nothing of a chart kept. A later one
+    // that finds less beside the hooks (a library's blocks gone, pages
+    // given back) is the program's own from then on.
+    if (!g_unhookedKnown || unhooked < g_unhooked)
         g_unhooked = unhooked;
     g_unhookedKnown = true;
     return held + g_unhooked;
@@ -294,7 +305,7 @@ void zbBudgetBegin(ZBBudget const& budget)
     g_running.store(false, std::memory_order_relaxed);
     g_passed.store(kZBBudgetWithin, std::memory_order_relaxed);
     g_startHeld = zbx_memory_in_use();
-    g_startResident = budget.memoryBytes > 0 ? residentAtStart(g_startHeld, budget.memoryBytes) : 0;
+    g_startResident = budget.memoryBytes > 0 ? residentAtStart(g_startHeld) : 0;
     g_startCpu = budget.cpuMicros > 0 ? cpuNanos() : 0;
     applySizes(budget);
     g_lastLook.store(0, std::memory_order_relaxed);
@@ -308,7 +319,7 @@ void zbBudgetResize(ZBBudget const& budget)
     // A bound the budget began without is measured from now on.
     if (budget.memoryBytes > 0 && g_sizes.memoryBytes == 0) {
         g_startHeld = zbx_memory_in_use();
-        g_startResident = residentAtStart(g_startHeld, budget.memoryBytes);
+        g_startResident = residentAtStart(g_startHeld);
     }
     if (budget.cpuMicros > 0 && g_sizes.cpuMicros == 0)
         g_startCpu = cpuNanos();
@@ -353,4 +364,5 @@ void zbBudgetReadResidentWith(ZBResidentReader reader, ZBGiveBack giveBack)
     g_reading = ResidentReading();
     g_unhooked = 0;
     g_unhookedKnown = false;
+    g_residentAfterGiveBack = 0;
 }

@@ -49,9 +49,11 @@ struct ZBBudget {
 // the hooks' count moved by a step since the last reading, or the last
 // budget read it as it ran (a budget of little work begins without a
 // system call). Memory the allocator keeps for reuse (of the work since
-// the process's first budget) is not the starting point's: more than an
-// eighth of the budget of it is given back to the system first
-// (zbx_mem_give_back), and the rest counts against the budget.
+// the process's first budget) is not the starting point's: it stays with
+// the allocator for the work to take again, counted against the budget
+// while it is resident, and it is given back to the system
+// (zbx_mem_give_back) only where a reading of the resident memory would
+// otherwise pass the budget.
 void zbBudgetBegin(ZBBudget const& budget);
 // Ends the running budget: requests are no longer weighed or refused for
 // it. zbBudgetPassed still tells what ran out until the next one begins.

@@ -422,15 +422,35 @@ ZBStringW slashed(ZBStringW const& path)
 
 namespace {
 
+// The bytes of a file whose rows are stored without compression, a little
+// above them: the signature and the header and end chunks, each row's
+// filter byte and samples, the stream's header, checksum and block
+// headers (5 bytes for at most 65535 bytes, and for a few hundred bytes at
+// least where the compressor's buffer is small), and a data chunk's 12
+// bytes for every 8 KB of the stream.
+int64_t storedSize(WriteJob const& job)
+{
+    int64_t channels = job.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : job.colorType == PNG_COLOR_TYPE_RGB     ? 3
+                       : job.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    int64_t rows = int64_t(job.height) * (1 + channels * int64_t(job.width));
+    int64_t stream = rows + rows / 256 * 5 + 64;
+    return 64 + stream + (stream / 8192 + 1) * 12;
+}
+
 // Runs the writing job into the file, or into a memory block that grows
 // with the file, at most INT_MAX bytes, handed out through data and size.
 // The job's output fields are filled here.
 bool writeTo(WriteJob& job, FILE* file, unsigned char** data, int* size)
 {
     // Memory output starts at a sixteenth of the pixels' bytes, which most
-    // charts' files stay within, and at least 64 KB. The stream lives here,
-    // outside the frames the writer's error jump leaves.
-    int64_t capacity = int64_t(job.width) * job.height / 4 + 65536;
+    // charts' files stay within, and at least 64 KB; rows stored without
+    // compression take their known size whole at once (storedSize), so that
+    // a large file is never copied as it grows, the old block and the new
+    // held together, wherever the allocator finds room for it. The stream
+    // lives here, outside the frames the writer's error jump leaves.
+    int64_t capacity = job.level == 0 ? storedSize(job) : int64_t(job.width) * job.height / 4 + 65536;
     ZBOutMemStream memory(file ? 0 : static_cast<int>(capacity < INT_MAX ? capacity : INT_MAX));
     job.writeFn = file ? writeFile : writeMemory;
     job.io = file ? static_cast<void*>(file) : static_cast<void*>(&memory);

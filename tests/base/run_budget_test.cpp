@@ -370,14 +370,14 @@ TEST_F(RunBudgetTest, TheResidentMemoryIsTheProcesss)
     EXPECT_EQ(status, 0);
 }
 
-// Memory the allocator kept of the work before (the blocks of a chart a
-// worker drew, of a file read) is no starting point of the next budget: a
-// chart that takes it again grows no resident memory, and would pass its
-// budget unseen. More than an eighth of the budget is given back to the
-// system before the budget begins, which then begins from what is in use;
-// less counts against it. The first reading is what the program holds as
-// it starts, and gives nothing back.
-TEST_F(RunBudgetTest, MemoryKeptForReuseIsNoStartingPoint)
+// Memory the allocator kept of the work before stays with it where a
+// budget begins: it is no starting point (the bound is what is in use and
+// the budget) and nothing is given back for it, so that the work takes it
+// again without faulting its pages in anew. Only a reading that would pass
+// the budget has the allocator give back what it keeps first and reads
+// again: what it kept in the way then goes, and the work goes on where it
+// fits without it; a page beyond the bound with nothing kept passes it.
+TEST_F(RunBudgetTest, MemoryKeptForReuseIsGivenBackOnlyWhereItWouldPassTheBudget)
 {
     uint64_t const mb = uint64_t(1) << 20;
     uint64_t const budget = 64 * mb;
@@ -389,30 +389,42 @@ TEST_F(RunBudgetTest, MemoryKeptForReuseIsNoStartingPoint)
     EXPECT_EQ(FakeResident::readings, 1);
     uint64_t const inUse = 94 * mb; // beside the hooks' count
 
-    // A table of what the work before left kept: the bound the next budget
-    // begins from, and whether it was given back first.
-    struct Case {
-        uint64_t kept;
-        bool givenBack;
-    } const cases[] = {
-        {0, false}, {2 * mb, false}, {8 * mb, false}, {9 * mb, true}, {300 * mb, true},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.kept / mb);
-        FakeResident::bytes = inUse + c.kept;
-        FakeResident::kept = c.kept;
+    // What the work before left kept, from none to more than the budget:
+    // the work goes on at its bound, and past it where something was kept.
+    for (uint64_t kept : {uint64_t(0), 2 * mb, 9 * mb, 300 * mb}) {
+        SCOPED_TRACE(kept / mb);
+        FakeResident::bytes = inUse + kept;
+        FakeResident::kept = kept;
         int givenBack = FakeResident::givenBack;
-        // The last budget read as it ran: this one reads anew.
         zbBudgetBegin(memoryBudget(budget));
-        EXPECT_EQ(FakeResident::givenBack - givenBack, c.givenBack ? 1 : 0);
-        // The bound is what is in use and the budget: at it the work goes
-        // on, a page beyond it stops it, whatever was kept.
+        EXPECT_EQ(FakeResident::givenBack, givenBack) << "nothing given back where the budget begins";
         uint64_t bound = inUse + (zbx_memory_in_use() - held) + budget;
-        FakeResident::bytes = bound;
         int readings = FakeResident::readings;
+        if (kept > budget) {
+            // Kept beyond the budget: the first reading would pass it.
+            ASSERT_TRUE(stepUntilRead(readings + 2));
+            EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
+            EXPECT_EQ(FakeResident::givenBack, givenBack + 1);
+            EXPECT_EQ(FakeResident::kept, 0u);
+            givenBack = FakeResident::givenBack;
+            readings = FakeResident::readings;
+        }
+        // At the bound, what is kept within it stays kept.
+        FakeResident::bytes = bound;
         ASSERT_TRUE(stepUntilRead(readings + 2));
         EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
+        EXPECT_EQ(FakeResident::givenBack, givenBack);
+        // A page beyond it: what is kept is given back, and where that
+        // brings the process back within the bound, the work goes on.
         FakeResident::bytes = bound + 4096;
+        readings = FakeResident::readings;
+        if (FakeResident::kept > 4096) {
+            ASSERT_TRUE(stepUntilRead(readings + 2));
+            EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
+            EXPECT_EQ(FakeResident::givenBack, givenBack + 1);
+            FakeResident::bytes = bound + 4096;
+        }
+        // Nothing kept any more: a page beyond the bound passes it.
         ASSERT_TRUE(stepUntilStopped());
         EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
         zbBudgetReset();

@@ -175,6 +175,7 @@ int FCGCommands::run()
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
             failed.undelivered = false;
+            failed.making = nullptr;
             // Each command, its argument lines included, runs under a
             // chart's budget of its own: what the process held before (a
             // long-lived worker's data and style) is its starting point.

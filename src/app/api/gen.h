@@ -229,6 +229,21 @@ public:
     // failed) and answer receives what the recording returned. The one
     // writer of ExportAsFile and of the cache client's new cache files.
     bool saveChartFile(ZBStringW const& path, void const* bytes, int count, int& answer);
+    // Whether the chart in the output format is written into its file as
+    // it is made (writeChartFile): a movie and an SVG document, whose
+    // writers take a stream, to a named file; a file of any other format,
+    // made in memory first, is written by saveChartFile.
+    bool writtenAsMade(ZBStringW const& path) const;
+    // Makes the chart afresh straight into the file at path ('/'
+    // separated), as the command line writes its movie and SVG document:
+    // into a temporary file beside it, renamed over the name once whole,
+    // so that the file export costs no more memory than the command line's
+    // (the document is never held whole, nor copied as it grows). True
+    // when written, answer 0; otherwise the failure recorded as
+    // exportChartBytes records one for a chart not made and saveChartFile
+    // for a file not written, and answer receives what the recording
+    // returned. Only where writtenAsMade(path).
+    bool writeChartFile(ZBStringW const& path, int& answer);
 
     // --- Nested batches (gen_params.cpp) ----------------------------------
 
@@ -488,6 +503,19 @@ private:
     // The chart's bytes in outputFormat, made afresh; 0 or the failure's
     // status (11).
     int exportChartBytes(unsigned char** data, int* size);
+    // Prepares the chart as an SVG document is drawn: animated, without
+    // chart-event buttons, on a transparent background; false when it
+    // could not be prepared.
+    bool prepareSvg();
+    // The failure of a chart that could not be made: out of memory (or the
+    // budget's) for what was being made where an allocation was refused
+    // since refused was read from zbx_alloc_failures, else 11; what the
+    // recording returned.
+    int chartNotMade(uint64_t refused);
+    // writeChartFile's producer: the chart of the FCGen1 at context, a
+    // movie or an SVG document, prepared and written into out as it is
+    // made.
+    static bool produceChart(ZBOutStreamBase& out, void* context);
     // The debug mode's delivery of a recorded failure: the error chart in
     // outputFormat into *data and *size, and 0; without one (no memory for
     // it, a format that has none), null, 0 bytes, the failure object's
@@ -540,6 +568,11 @@ bool fcGenCopyText(wchar_t const* text, ZBStringW& copy);
 // Hands a growable memory stream's bytes (hook memory) over to the caller:
 // *data and *size receive them and the stream forgets them.
 void fcGenTakeBytes(ZBOutMemStream& stream, unsigned char** data, int* size);
+
+// What an export in format makes, as the message of a chart that found no
+// memory, or passed its budget, names it: "movie", "picture", "SVG
+// document", "PDF document". Static text.
+wchar_t const* fcGenMadeName(int format);
 
 // --- The chart build (gen_chart_build.cpp) -----------------------------------
 //

@@ -39,6 +39,7 @@ bool requestSucceeded(FCGenFailures const& failures)
 // the request counts as successful.
 int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
 {
+    gen.failures->making = fcGenMadeName(gen.request.outputFormat);
     FCGenCacheImpl client(&gen);
     int result = gen.cacheSettings.getCachedFile(&client, gen.request.outputFormat, name);
     // An engine that answers no name has no file to answer with, whatever
@@ -77,6 +78,11 @@ int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
         }
         return result;
     }
+    // The chart stands whole in the cache and its entry is written: what
+    // is left is to name it, which takes a few bytes and must not fail for
+    // a budget that passed on the way (a failure would leave a chart no
+    // answer names).
+    zbBudgetEnd();
     ZBStringW built = gen.cacheSettings.cacheName;
     if (!built.isEmpty() && !endsWithSeparator(built))
         built.append(L"/", 1);
@@ -131,6 +137,12 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
         failures.setErrorText(10, path);
         return kNoChart;
     }
+    // A movie or an SVG document is written into the file as it is made,
+    // as ExportAsFile writes one. Where it is not (a failure recorded),
+    // the debug mode's error chart is made below in its place.
+    int answer = 0;
+    if (generator->writtenAsMade(path) && failures.code == 0 && generator->writeChartFile(path, answer))
+        return 0;
     unsigned char* bytes = nullptr;
     int size = 0;
     // Generated directly: the cache must not be asked again from inside
@@ -147,7 +159,6 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
         failures.undelivered = true;
         return kNoChart;
     }
-    int answer = 0;
     bool written = status == 0 && bytes && size > 0 && generator->saveChartFile(path, bytes, size, answer);
     zbx_free_hook(bytes);
     if (written)

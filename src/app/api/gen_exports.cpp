@@ -39,9 +39,9 @@ int saveFile(ZBStringW const& path, void const* bytes, int count)
     return fcGenSaveResult(path, bytes, count > 0 ? static_cast<size_t>(count) : 0);
 }
 
-// What an export in format makes, as the message of a chart that found no
-// memory names it.
-wchar_t const* madeName(int format)
+} // namespace
+
+wchar_t const* fcGenMadeName(int format)
 {
     switch (format) {
     case kFCGenFormatJPEG:
@@ -56,8 +56,6 @@ wchar_t const* madeName(int format)
         return L"movie";
     }
 }
-
-} // namespace
 
 void fcGenTakeBytes(ZBOutMemStream& stream, unsigned char** data, int* size)
 {
@@ -100,6 +98,7 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
 {
     *bytes = nullptr;
     *count = 0;
+    failures->making = fcGenMadeName(request.outputFormat);
     if (gateClosed()) {
         if (failures->quiet)
             return 0;
@@ -185,17 +184,10 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
                                       request.outputFormat, request.jpgQuality, request.pngCompLevel, bytes, count,
                                       nullptr);
         break;
-    case kFCGenFormatSVG: {
-        // Animated, but without chart-event buttons, which have no SVG
-        // form: the labels they would hide show as in pictures.
-        bool background = chartArea->transparentBackground;
-        chartArea->transparentBackground = true;
-        bool prepared = prepareChart(false, false) != 0;
-        chartArea->transparentBackground = background;
-        if (prepared)
+    case kFCGenFormatSVG:
+        if (prepareSvg())
             ok = fcGenEncodeSvg(chartArea, !style->animate, style->compress, bytes, count);
         break;
-    }
     case kFCGenFormatPDF: {
         // The page is the chart's size in pixels, as points.
         if (prepareChart(true, false)) {
@@ -216,19 +208,71 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         zbx_free_hook(*bytes);
         *bytes = nullptr;
         *count = 0;
-        if (zbx_alloc_failures() == refused)
-            return failures->setError(kFailedChart);
-        // A refused allocation stopped the chart. What the chart held of
-        // it went first, so that the message, and the error chart that
-        // shows it, find the memory they need; the message names what was
-        // being made and memory as the cause.
-        return failures->setOutOfMemory(madeName(request.outputFormat));
+        return chartNotMade(refused);
     }
     return 0;
 }
 
+bool FCGen1::prepareSvg()
+{
+    // Animated, but without chart-event buttons, which have no SVG form:
+    // the labels they would hide show as in pictures.
+    bool background = chartArea->transparentBackground;
+    chartArea->transparentBackground = true;
+    bool prepared = prepareChart(false, false) != 0;
+    chartArea->transparentBackground = background;
+    return prepared;
+}
+
+int FCGen1::chartNotMade(uint64_t refused)
+{
+    if (zbx_alloc_failures() == refused)
+        return failures->setError(kFailedChart);
+    // A refused allocation stopped the chart. What the chart held of it
+    // went first, so that the message, and the error chart that shows it,
+    // find the memory they need; the message names what was being made
+    // and memory as the cause.
+    return failures->setOutOfMemory(fcGenMadeName(request.outputFormat));
+}
+
+bool FCGen1::produceChart(ZBOutStreamBase& out, void* context)
+{
+    FCGen1* gen = static_cast<FCGen1*>(context);
+    FCChartArea* chart = gen->chartArea;
+    if (gen->request.outputFormat == kFCGenFormatSWF)
+        return gen->prepareChart(false, true) != 0 && chart->compileMovieTo(gen->data, out);
+    return gen->prepareSvg() && fcGenWriteSvgTo(chart, !chart->style->animate, chart->style->compress, out);
+}
+
+bool FCGen1::writtenAsMade(ZBStringW const& path) const
+{
+    int format = request.outputFormat;
+    return !path.isEmpty() && (format == kFCGenFormatSWF || format == kFCGenFormatSVG);
+}
+
+bool FCGen1::writeChartFile(ZBStringW const& path, int& answer)
+{
+    answer = 0;
+    uint64_t refused = zbx_alloc_failures();
+    if (!chartArea || !chartArea->style) {
+        answer = failures->setError(kFailedChart);
+        return false;
+    }
+    int written = fcGenProduceResult(path, produceChart, this);
+    // As every export: the build goes with it (exportChartBytes).
+    chartArea->releaseBuild();
+    if (written < 0)
+        answer = chartNotMade(refused);
+    else if (written == 121)
+        answer = failures->setErrorText(kFailedCreate, path);
+    else if (written != 0)
+        answer = failures->setError(kFailedWrite);
+    return written == 0;
+}
+
 int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
 {
+    failures->making = fcGenMadeName(request.outputFormat);
     ZBStringW path(name ? name : L"");
     path.replace(L'\\', L'/');
 
@@ -265,6 +309,15 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
         count = file.count;
         file.data = nullptr;
         file.count = file.capacity = 0;
+    }
+    if (!cachedRead && writtenAsMade(path)) {
+        int answer = 0;
+        bool written = writeChartFile(path, answer);
+        // As for a chart made in memory below: the quiet and debug modes
+        // answer a chart not made or not written with what they deliver.
+        if (!written && (failures->quiet || failures->debug))
+            return saveFailureFile(path);
+        return answer;
     }
     if (!cachedRead) {
         int result = ExportAsBinary(&bytes, &count, true);

@@ -5,7 +5,10 @@
 #include "app/api/gen_budget.h"
 #include "app/api/shown_text.h"
 
-FCGenFailures::FCGenFailures() : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false) {}
+FCGenFailures::FCGenFailures()
+    : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false), making(nullptr)
+{
+}
 
 FCGenFailures::~FCGenFailures() {}
 
@@ -52,19 +55,33 @@ bool FCGCmdsFailures::takesFailure()
     return true;
 }
 
+bool FCGCmdsFailures::budgetPassed()
+{
+    return zbBudgetPassed() != kZBBudgetWithin;
+}
+
+int FCGCmdsFailures::recordBudget()
+{
+    return recordOutOfMemory(making ? outOfMemoryMessage(making) : requestOutOfMemoryMessage());
+}
+
 // Each recording builds its message only when it will be stored; one that
 // quotes an outside text builds it twice, the text whole for the reply and
 // as a message shows it (fcGenShownText) for the error chart.
 
 int FCGCmdsFailures::setError(int newCode)
 {
-    return !takesFailure() ? status : record(newCode, messageFor(newCode));
+    if (!takesFailure())
+        return status;
+    return budgetPassed() ? recordBudget() : record(newCode, messageFor(newCode));
 }
 
 int FCGCmdsFailures::setErrorText(int newCode, ZBStringW const& text)
 {
     if (!takesFailure())
         return status;
+    if (budgetPassed())
+        return recordBudget();
     return record(newCode, messageForText(newCode, text), messageForText(newCode, fcGenShownText(text)));
 }
 
@@ -72,13 +89,17 @@ int FCGCmdsFailures::setErrorCause(int newCode, ZBStringW const& text, ZBStringW
 {
     if (!takesFailure())
         return status;
+    if (budgetPassed())
+        return recordBudget();
     return record(newCode, messageForCause(newCode, text, cause),
                   messageForCause(newCode, fcGenShownText(text), cause));
 }
 
 int FCGCmdsFailures::setErrorNumber(int newCode, int number)
 {
-    return !takesFailure() ? status : record(newCode, messageForNumber(newCode, number));
+    if (!takesFailure())
+        return status;
+    return budgetPassed() ? recordBudget() : record(newCode, messageForNumber(newCode, number));
 }
 
 int FCGCmdsFailures::setImportError(ZBStringW const& file, ZBStringW const& cause)
@@ -90,12 +111,16 @@ int FCGCmdsFailures::setImportError(ZBStringW const& file, ZBStringW const& caus
 
 int FCGCmdsFailures::setValueIndexError(int series, int value, int count)
 {
-    return !takesFailure() ? status : record(4, valueIndexMessage(series, value, count));
+    if (!takesFailure())
+        return status;
+    return budgetPassed() ? recordBudget() : record(4, valueIndexMessage(series, value, count));
 }
 
 int FCGCmdsFailures::setCategoryIndexError(int category, int count)
 {
-    return !takesFailure() ? status : record(5, categoryIndexMessage(category, count));
+    if (!takesFailure())
+        return status;
+    return budgetPassed() ? recordBudget() : record(5, categoryIndexMessage(category, count));
 }
 
 int FCGCmdsFailures::setOutOfMemory(wchar_t const* made)
@@ -115,12 +140,16 @@ int FCGCmdsFailures::setSettingOutOfMemory(wchar_t const* set)
 
 int FCGCmdsFailures::setBlobCountError(int maxBytes)
 {
-    return !takesFailure() ? status : record(1, blobCountMessage(maxBytes));
+    if (!takesFailure())
+        return status;
+    return budgetPassed() ? recordBudget() : record(1, blobCountMessage(maxBytes));
 }
 
 int FCGCmdsFailures::setNestingError(int maxDepth)
 {
-    return !takesFailure() ? status : record(1, nestingMessage(maxDepth));
+    if (!takesFailure())
+        return status;
+    return budgetPassed() ? recordBudget() : record(1, nestingMessage(maxDepth));
 }
 
 namespace {

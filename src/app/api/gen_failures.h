@@ -32,6 +32,9 @@ public:
                        //   could not be made or written; quiet: the file could be neither emptied nor
                        //   removed): the batch answers that export with the recorded failure; cleared by
                        //   the batch before each command and by clear
+    wchar_t const* making; // what the running command makes ("picture", "SVG document"...), as a
+                           //   failure for its budget names it; static text; null while it makes no
+                           //   chart; set by the exports, cleared by the batch before each command
 
     // Both flags off, nothing recorded.
     FCGenFailures();
@@ -48,6 +51,11 @@ public:
     // a failure is already recorded, and returns what the failing generator
     // operation returns to its own caller: the first recorded code, except
     // that the recording that stores it returns 0 while quiet or debug is set.
+    // Once the command's budget has passed, every failure that follows is
+    // the budget's (the work after it fails for want of memory, whatever a
+    // writer or a lookup then reports): those below that name no memory
+    // record code 11 as setOutOfMemory does for what is being made
+    // (making), or as setRequestOutOfMemory where nothing is.
     //
     // code with a message chosen by the code alone.
     virtual int setError(int code) = 0;
@@ -124,6 +132,12 @@ public:
     // budget that runs ends first: the failure ends the work it bounded,
     // and the message is built in memory the budget would refuse.
     bool takesFailure();
+    // Whether the running command's budget, or the last one that ran, has
+    // passed: the failure then is the budget's.
+    static bool budgetPassed();
+    // Records code 11 for the passed budget: what is being made (making)
+    // with the budget's words, else the request's.
+    int recordBudget();
 
     // The message builders. A code that a builder does not list gets
     // "Unknown error (code)", the argument being ignored.

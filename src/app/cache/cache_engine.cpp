@@ -192,14 +192,26 @@ private:
         m_paramsCleanup.drop();
     }
     // Deletes this request's own chart file and, when given, its parameter
-    // file: the request then has no chart to name.
+    // file: the request then has no chart to name. Through the names made
+    // as the files were registered: a chart that passed its budget is
+    // refused every allocation from then on, a name made anew among them,
+    // and its files must go all the same.
     void dropFiles(ZBStringW const& chartPath, ZBStringW const* params)
     {
         if (params)
-            zbx_unlink(*params);
-        zbx_unlink(chartPath);
+            unlinkWatched(*params, m_paramsNative);
+        unlinkWatched(chartPath, m_chartNative);
         keepFiles();
         m_chartDropped = true;
+    }
+    // Deletes the file at path, native being its name as registered (empty
+    // where none could be made: the name is then made anew).
+    static void unlinkWatched(ZBStringW const& path, ZBStringA const& native)
+    {
+        if (native.isEmpty())
+            zbx_unlink(path);
+        else
+            unlink(native.getChars());
     }
     // Releases the lock when held, then lets the client report.
     int reportDiskFull()
@@ -311,7 +323,8 @@ int CacheRequest::addChart(int format, ZBStringW& name)
     ZBStringW params = paramsPath(entry.created, entry.stamp);
     watchFile(params, true);
     if (!fcGenCacheWriteFile(params, m_record.data, m_record.size)) {
-        dropFiles(chartPath, nullptr);
+        // The file may stand in part where its own removal found no memory.
+        dropFiles(chartPath, &params);
         return m_client->report_DiskFull();
     }
     entry.diskSize = fcGenCacheStoredSize(uint64_t(diskUsage32(chartPath)) + diskUsage32(params));

@@ -6,6 +6,8 @@
 #include "app/api/gen_request.h"
 #include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
+#include "base/run_budget.h"
+#include "app/cli/chart_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "app/cli/write_result.h"
@@ -24,6 +26,7 @@ const int kReportOffset = 100000;
 // Ends the process with the client's recorded error.
 [[noreturn]] void raiseReport(FCGenCmdLine const& record, FCGenCacheItf2 const& client)
 {
+    fcGenEndForPassedBudget(record, record.outputFile);
     switch (client.code) {
     case 144:
         fcGenFatal(&record, kFCGenErrNotDirectory, client.text.getChars());
@@ -107,7 +110,7 @@ int FCGenCacheItf2::exportAsFile(ZBStringW const& path)
 
 void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, FCChartArea* chart, FCData* data,
                        FCGenCacheSettings& settings, ZBStringW& location, ZBStringW* fileName,
-                       FCGenChartOutput output)
+                       FCGenChartOutput output, bool endBudget)
 {
     if (record.documentRoot.isEmpty())
         fcGenFatal(&record, kFCGenErrDocRootRequired);
@@ -130,6 +133,8 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, 
     int result = settings.getCachedFile(&client, record.format, name);
     if (result < 0)
         raiseReport(record, client);
+    if (endBudget)
+        zbBudgetEnd();
 
     ZBStringW const& cacheName = settings.cacheName;
     location = cacheName;
@@ -143,8 +148,11 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, 
 void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart, FCData& data,
                     FCGenCacheSettings& settings, FCGenChartOutput output)
 {
+    // The chart stands whole in the cache and its entry is written: what
+    // is left is to name it, which must not fail for a budget that passed
+    // on the way (a name made in part would be printed as the chart's).
     ZBStringW location;
-    fcGenCacheRequest(record, &request, &chart, &data, settings, location, nullptr, output);
+    fcGenCacheRequest(record, &request, &chart, &data, settings, location, nullptr, output, true);
 
     ZBStringW text;
     if (record.outputLocation) {

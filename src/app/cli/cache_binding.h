@@ -85,10 +85,11 @@ private:
 // with what stands there and why, 146, and any other code with the message
 // "Error".
 // The request, chart and data serve the engine's client; they may be null
-// for clearing.
+// for clearing. endBudget ends the chart's budget once the engine named
+// the chart: what follows only names it.
 void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, FCChartArea* chart, FCData* data,
                        FCGenCacheSettings& settings, ZBStringW& location, ZBStringW* fileName = nullptr,
-                       FCGenChartOutput output = fcGenOutputChart);
+                       FCGenChartOutput output = fcGenOutputChart, bool endBudget = false);
 
 // The print road: the cached chart's location and a line end when the
 // record asks for the location, else its HTML tag (in the size the chart is

@@ -31,4 +31,12 @@ void fcGenSizeChartBudget(FCGenCmdLine const& record, FCGenConfig const& config)
 [[noreturn]] void fcGenFailure(FCGenCmdLine const& record, FCGenError const& error, FCGenError const& noMemory,
                                uint64_t refused, wchar_t const* argument = L"");
 
+// Where the chart's budget has passed, ends the run as a chart of the
+// run's format that could not be made, with the budget's words: 116 for
+// a movie, 139 for a picture, 122 naming outputName for an SVG or PDF
+// document. Once passed every allocation is refused, so that what fails
+// after it (a file written, the cache's files and index) fails for the
+// budget, whatever it reports. Nothing where the budget has not passed.
+void fcGenEndForPassedBudget(FCGenCmdLine const& record, ZBStringW const& outputName);
+
 #endif

@@ -161,9 +161,11 @@ void applyTitleFlag(int given, bool& flag)
 }
 
 // Ends a run whose chart objects could not be made: for want of memory,
-// or, where the chart's budget ran out, with the budget's words.
-[[noreturn]] void outOfMemory()
+// or, where the chart's budget ran out, as the output that could not be
+// made, with the budget's words.
+[[noreturn]] void outOfMemory(FCGenCmdLine const& record)
 {
+    fcGenEndForPassedBudget(record, record.outputFile);
     zbBudgetEnd();
     ZBStringA cause(fcGenMemoryCause());
     zbx_eputs("klvchart: ");
@@ -508,10 +510,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
         // one each rather than all the same.
         area = new FCChartArea();
         if (area && !fcTakeDefaultSeriesStyles(area))
-            outOfMemory();
+            outOfMemory(record);
     }
     if (!area || !area->style || !area->style->isComplete())
-        outOfMemory();
+        outOfMemory(record);
     FCChartAreaStyle* style = area->style;
     // The chart's style takes the request's size below; the drawn size
     // and the record start from the style's own.

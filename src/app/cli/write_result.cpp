@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/cli/chart_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "base/narrow_string.h"
@@ -355,6 +356,7 @@ wchar_t const* fcGenSystemCause(int error)
 
 void fcGenOutputFailed(FCGenCmdLine const& record, int result, ZBStringW const& name, int cause, bool imageFile)
 {
+    fcGenEndForPassedBudget(record, name);
     bool create = result == kFCGenErrCreateFile.code;
     FCGenError const& error = !create   ? kFCGenErrWriteFileBecause
                               : imageFile ? kFCGenErrCreateImageFileBecause

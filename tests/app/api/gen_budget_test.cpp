@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,13 @@
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
+#include "app/cache/cache_index.h"
+#include "app/cli/program_fixtures.h"
 #include "chart/document/chart_area.h"
 #include "export/svg/svg_check.h"
 #include "io/memory_streams.h"
 #include "media/picture_fixtures.h"
+#include "support/budget_pass_at.h"
 #include "support/cpu_time.h"
 #include "support/peak_memory.h"
 #include "support/render_compare.h"
@@ -392,4 +397,164 @@ TEST_F(GenBudget, RandomChartsEndRightOrWithTheBudgetsErrorWithinIt)
     EXPECT_GT(drawn, 5);
     EXPECT_GT(stopped, 5);
     RecordProperty("worst_overshoot_ms", int(worstOvershoot * 1000));
+}
+
+namespace {
+
+// A file's bytes, or "(none)" where there is no file.
+std::string fileOrNone(ZBTempDir const& dir, std::string const& name)
+{
+    return dir.exists(name) ? dir.read(name) : std::string("(none)");
+}
+
+} // namespace
+
+// A budget passed at any request of an export, from its first to its last
+// (the chart built, encoded, written into its file, or into the cache with
+// its parameter file and index entry), is the export's answer: failure 11
+// with the budget's words, in the normal mode the batch's end, in the
+// quiet mode 0 and an empty file, in the debug mode the error chart where
+// it is delivered and the failure otherwise, never a writer's or a
+// lookup's failure (a directory that could not be written, a full disk, a
+// name that could not be made) that the refused requests made of it. What
+// the export began to write is removed as after a full disk: no temporary
+// file, no chart or parameter file that no answer names, no index entry
+// without its chart; an older file at the export's name stays where the
+// answer is the failure. A budget that passed where nothing failed for it
+// leaves the chart whole, as without a budget.
+TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.mkdir("www"));
+    char const* const modes[] = {"1", "0", "2"}; // normal, quiet, debug
+    enum Road { kFile, kCache };
+    for (std::string format : {"svg", "png"}) {
+        std::string const made = format == "svg" ? "SVG document" : "picture";
+        std::string const failure = "11\nInternal Error while generating the " + made + ": the chart passed its budget ";
+        for (Road road : {kFile, kCache}) {
+            for (char const* mode : modes) {
+                SCOPED_TRACE(testing::Message() << format << (road == kFile ? " to a file" : " through the cache")
+                                                << ", mode " << mode);
+                std::string const out = "out." + format;
+                std::string setup = "68\n" + std::string(mode) + "\n57\n" + dir.file("www") + "\n2\n" +
+                                    sample("column") + "\n41\n0\n1;2;3\n52\n" + format + "\n";
+                int setupAnswers = 5;
+                if (road == kCache) {
+                    setup += "65\n1\n";
+                    ++setupAnswers;
+                }
+                std::string const exportRow = road == kFile ? "56" : "59";
+                std::string const requests = road == kFile ? "56\n" + dir.file(out) + "\n1\n" : "59\n1\n";
+                std::string const goesOn = "4.1.0.0\n0\n";
+
+                // The export without a pass: the chart, and the requests it
+                // makes under its budget. recorded: the failure the batch
+                // recorded, in every mode.
+                ZBBudgetPassAt passAt;
+                std::string recorded;
+                auto runRound = [&](long at) {
+                    for (std::string const& name : dir.names("www/charts_cache"))
+                        unlink(dir.file("www/charts_cache/" + name).c_str());
+                    EXPECT_TRUE(dir.write(out, "older"));
+                    LongBatch batch;
+                    EXPECT_EQ(batch.run(setup), zbZeroLines(setupAnswers));
+                    ZBBudgetPassAt::arm(std::stoi(exportRow), at);
+                    std::string answer = batch.run(requests);
+                    recorded = ascii(batch.failures().message);
+                    return answer;
+                };
+                // Counted the second time: the first makes the cache's
+                // directory too.
+                runRound(0);
+                std::string const whole = runRound(0);
+                long const calls = ZBBudgetPassAt::calls();
+                ASSERT_GT(calls, 10);
+                std::string chart;
+                if (road == kFile) {
+                    ASSERT_EQ(whole, "0\n" + goesOn);
+                    chart = dir.read(out);
+                } else {
+                    size_t name = whole.find("/charts_cache/");
+                    ASSERT_EQ(name, 0u) << whole;
+                    chart = dir.read("www" + whole.substr(0, whole.find('\n')));
+                }
+                ASSERT_TRUE(zbReadsAs(chart, format));
+
+                // Every request of the last ones (the files written, the
+                // cache's files and index), and some spread over those
+                // before (the chart built and encoded).
+                std::vector<long> rounds;
+                for (long at = 1; at < calls - 60; at += (calls - 60) / 25 + 1)
+                    rounds.push_back(at);
+                for (long at = calls - 60 > 1 ? calls - 60 : 1; at <= calls; ++at)
+                    rounds.push_back(at);
+                int failed = 0;
+                for (long at : rounds) {
+                    SCOPED_TRACE(testing::Message() << "passed at request " << at << " of " << calls);
+                    std::string const answer = runRound(at);
+                    ASSERT_TRUE(ZBBudgetPassAt::passed());
+                    std::string const file = fileOrNone(dir, out);
+                    std::set<std::string> cached = dir.names("www/charts_cache");
+                    cached.erase("KelvoChartGenerator.cache");
+                    // No temporary file beside the output or in the cache.
+                    for (std::string const& name : dir.names())
+                        EXPECT_NE(name[0], '.') << name;
+                    for (std::string const& name : cached)
+                        EXPECT_NE(name[0], '.') << name;
+                    // A cache's answer of a chart: its name, then 0.
+                    size_t line = answer.find('\n');
+                    bool named = road == kCache && line != std::string::npos &&
+                                 answer.compare(0, 14, "/charts_cache/") == 0 && answer.substr(line) == "\n0\n" + goesOn;
+                    if ((road == kFile && answer == whole && file == chart) || named) {
+                        // Nothing failed for the budget: the chart, whole.
+                        if (road == kCache) {
+                            std::string const name = answer.substr(0, answer.find('\n'));
+                            EXPECT_TRUE(dir.read("www" + name) == chart) << "the chart named, whole: " << name;
+                            EXPECT_EQ(cached.size(), 2u) << "the chart and its parameter file";
+                        }
+                        continue;
+                    }
+                    ++failed;
+                    std::string const placeholder = road == kFile ? "" : "\n";
+                    EXPECT_NE(recorded.find(": the chart passed its budget of "), std::string::npos) << recorded;
+                    // Passed as the file's name is read: no export ran, and
+                    // the name was never known.
+                    std::string const request = "Internal Error while reading the request: ";
+                    if (recorded.compare(0, request.size(), request) == 0) {
+                        EXPECT_EQ(road, kFile);
+                        EXPECT_EQ(answer, std::string(mode) == "1" ? "11\n" + recorded + "\n" : "0\n" + goesOn);
+                        EXPECT_EQ(file, "older");
+                        continue;
+                    }
+                    EXPECT_EQ(recorded.compare(0, failure.size() - 3, failure.substr(3)), 0) << recorded;
+                    // Nothing of the chart is left in the cache, and the
+                    // index lists no entry.
+                    EXPECT_EQ(cached, std::set<std::string>());
+                    std::string const index = fileOrNone(dir, "www/charts_cache/KelvoChartGenerator.cache");
+                    EXPECT_TRUE(index == "(none)" || index.size() == size_t(kZBCacheHeaderBytes)) << index.size();
+                    if (std::string(mode) == "1") {
+                        EXPECT_EQ(answer.compare(0, placeholder.size() + failure.size(), placeholder + failure), 0)
+                            << answer;
+                        EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 2 + (road == kCache))
+                            << "the batch ends at the failure: " << answer;
+                        EXPECT_EQ(file, "older");
+                    } else if (std::string(mode) == "0") {
+                        EXPECT_EQ(answer, placeholder + "0\n" + goesOn);
+                        EXPECT_EQ(file, road == kFile ? "" : "older");
+                    } else if (road == kFile && answer == whole) {
+                        // The debug mode's error chart in the chart's place.
+                        EXPECT_TRUE(zbHasFormatMagic(file, format));
+                    } else {
+                        // No error chart that may be cached for a budget
+                        // passed: the failure, and the batch goes on.
+                        EXPECT_EQ(answer.compare(0, placeholder.size() + failure.size(), placeholder + failure), 0)
+                            << answer;
+                        EXPECT_EQ(answer.compare(answer.size() - goesOn.size(), goesOn.size(), goesOn), 0) << answer;
+                        EXPECT_EQ(file, "older");
+                    }
+                }
+                EXPECT_GT(failed, int(rounds.size()) / 2);
+            }
+        }
+    }
 }

@@ -224,10 +224,11 @@ std::string exportLines(SweepExport const& e, std::string const& path)
 } // namespace
 
 // The budget holds the process, whatever an export's options and whatever
-// the worker drew before: every output with each option that changes its
+// the worker did before: every output with each option that changes its
 // cost (PNG levels 0 to 9, JPEG qualities from 1 to 100, documents and
-// movies compressed or not) at sizes up to 8000 x 8000, first in a worker
-// and after each other output (every ordered pair once), in the quiet mode
+// movies compressed or not) at sizes up to 8000 x 8000, after a large data
+// load that the worker empties again, first in a worker and after each
+// other output (every ordered pair once), in the quiet mode
 // (a refused export leaves an empty file), also as the commands of a blob,
 // and the debug mode (it delivers the error chart, which has a budget of
 // its own, or answers the failure).
@@ -279,6 +280,14 @@ TEST(ChartBudget, EveryOutputOptionAndOrderStaysWithinTheBudget)
     }
     std::map<std::string, size_t> drawn;
     auto next = [&](std::string const& format) { return variants[format][drawn[format]++ % 10]; };
+    // Before each output, a large data load that the data of the output
+    // then replaces (readLines empties the data first): what the allocator
+    // keeps of it is no part of what the worker holds, and the output is
+    // held to the budget as after nothing.
+    std::string load = "41\n0\n";
+    for (int i = 0; i < 60000; ++i)
+        load += std::to_string(i % 997 + 1) + ";";
+    load += "\n";
 
     // What the worker holds with its style and its largest data.
     std::vector<std::string> const options = {"-int", "--memory-budget", std::to_string(budgetMB)};
@@ -307,7 +316,7 @@ TEST(ChartBudget, EveryOutputOptionAndOrderStaysWithinTheBudget)
                          + std::to_string(e.height) + " " + e.data.substr(e.data.rfind('/') + 1);
                 std::string const name = "e" + std::to_string(i) + "." + e.format;
                 unlink(work.file(name).c_str());
-                commands += readLines(e.data) + exportLines(e, work.file(name));
+                commands += load + readLines(e.data) + exportLines(e, work.file(name));
             }
             // Some runs send the exports as the commands of a blob.
             if (blob)

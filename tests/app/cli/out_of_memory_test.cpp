@@ -16,12 +16,14 @@
 
 #include "app/api/batch_commands.h"
 #include "app/api/batch_fixtures.h"
+#include "app/cache/cache_index.h"
 #include "app/cli/program_entry.h"
 #include "base/zbx.h"
 #include "io/file_streams.h"
 #include "media/font_system.h"
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
+#include "support/budget_pass_at.h"
 #include "support/child_status.h"
 #include "support/peak_memory.h"
 #include "support/render_compare.h"
@@ -49,12 +51,16 @@ struct ProgramOutcome {
     std::string err;
 };
 
+// What a child run does as it exits, after its streams are flushed
+// (null: nothing).
+void (*g_beforeExit)() = nullptr;
+
 // Runs the program (its entry after main's set-up) with args (after the
 // program path) in a forked copy of this process, standard input from the
-// file input, with margin bytes of memory beyond what the process holds
-// when it starts.
-ProgramOutcome runUnderLimit(ZBTempDir const& work, std::vector<std::string> const& args,
-                             std::string const& input, size_t margin)
+// file input, prepare run in the copy first (its limit, its hooks).
+template <class Prepare>
+ProgramOutcome runInChild(ZBTempDir const& work, std::vector<std::string> const& args, std::string const& input,
+                          Prepare prepare)
 {
     std::vector<ZBStringW> wide{ZBStringW(L"klvchart")};
     for (std::string const& arg : args)
@@ -74,14 +80,24 @@ ProgramOutcome runUnderLimit(ZBTempDir const& work, std::vector<std::string> con
         // copy inherited, which cost far more than the run.
         on_exit([](int code, void*) {
             fflush(nullptr);
+            if (g_beforeExit)
+                g_beforeExit();
             _exit(code);
         }, nullptr);
-        zbx_set_memory_limit(zbx_memory_in_use() + margin);
+        prepare();
         return fcGenMain(static_cast<int>(argv.size()), argv.data());
     });
     run.out = work.read("stdout");
     run.err = work.read("stderr");
     return run;
+}
+
+// runInChild with margin bytes of memory beyond what the process holds
+// when it starts.
+ProgramOutcome runUnderLimit(ZBTempDir const& work, std::vector<std::string> const& args,
+                             std::string const& input, size_t margin)
+{
+    return runInChild(work, args, input, [margin] { zbx_set_memory_limit(zbx_memory_in_use() + margin); });
 }
 
 // Runs each batch in turn as the program's batch road runs one (standard
@@ -454,6 +470,139 @@ TEST(CommandLineOutOfMemory, EndsWithTheErrorOfWhatItMade)
     }
 }
 
+
+namespace {
+
+// What a command-line run whose budget passed at a chosen request did:
+// how it ended and what it printed, the requests its budget counted, and
+// whether the budget passed.
+struct PassedRun {
+    ProgramOutcome outcome;
+    long calls = 0;
+    bool passed = false;
+};
+
+// Runs the program with args in a forked copy of this process, its budget
+// passed at request number at of those it counts (0: never).
+PassedRun runPassingBudgetAt(ZBTempDir const& work, std::vector<std::string> const& args, long at)
+{
+    static std::string counted;
+    counted = work.file("counted");
+    g_beforeExit = [] {
+        FILE* file = fopen(counted.c_str(), "w");
+        if (file) {
+            fprintf(file, "%ld %d", ZBBudgetPassAt::calls(), ZBBudgetPassAt::passed() ? 1 : 0);
+            fclose(file);
+        }
+    };
+    PassedRun run;
+    run.outcome = runInChild(work, args, "/dev/null", [at] {
+        // Alive until the child exits.
+        ZBBudgetPassAt* passAt = new ZBBudgetPassAt();
+        (void)passAt;
+        ZBBudgetPassAt::arm(-1, at);
+    });
+    g_beforeExit = nullptr;
+    int passed = 0;
+    if (sscanf(work.read("counted").c_str(), "%ld %d", &run.calls, &passed) == 2)
+        run.passed = passed != 0;
+    return run;
+}
+
+} // namespace
+
+// The command line's budget passed at any request of the run, from the
+// configuration file read to the chart written into its file or into the
+// cache (its parameter file and index entry): the run ends with the error
+// of what it made and the budget's words (ERR122 for a document, ERR139
+// for a picture), whatever fails after the budget passed, and leaves no
+// file, temporary or in the cache; or, where nothing failed for it, the
+// chart is whole.
+TEST(CommandLineOutOfMemory, APassedBudgetEndsTheRunAsTheBudgetAndLeavesNothing)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("www"));
+    for (std::string format : {"svg", "png"}) {
+        for (bool cached : {false, true}) {
+            SCOPED_TRACE(testing::Message() << format << (cached ? " through the cache" : " to a file"));
+            std::string const output = work.file("c." + format);
+            std::vector<std::string> args = {"--install-dir", home.path(), "-f", format, "-n", "1;2;3"};
+            if (cached)
+                args.insert(args.end(), {"--doc-root", work.file("www"), "--output-loc"});
+            else
+                args.insert(args.end(), {"-o", output});
+            // Counted the second time: the first makes the cache's
+            // directory too.
+            runPassingBudgetAt(work, args, 0);
+            PassedRun whole = runPassingBudgetAt(work, args, 0);
+            ASSERT_EQ(whole.outcome.status, 0) << whole.outcome.err;
+            std::string chart;
+            if (cached) {
+                std::string const name = whole.outcome.out.substr(0, whole.outcome.out.find('\n'));
+                ASSERT_EQ(name.compare(0, 14, "/charts_cache/"), 0) << whole.outcome.out;
+                chart = work.read("www" + name);
+            } else {
+                chart = work.read("c." + format);
+            }
+            ASSERT_TRUE(zbReadsAs(chart, format));
+            ASSERT_GT(whole.calls, 100);
+            std::vector<long> rounds;
+            for (long at = 1; at < whole.calls - 50; at += (whole.calls - 50) / 15 + 1)
+                rounds.push_back(at);
+            for (long at = whole.calls - 50; at <= whole.calls; ++at)
+                rounds.push_back(at);
+            int failed = 0;
+            for (long at : rounds) {
+                SCOPED_TRACE(testing::Message() << "passed at request " << at << " of " << whole.calls);
+                unlink(output.c_str());
+                emptyDirectory(work, "www/charts_cache");
+                PassedRun run = runPassingBudgetAt(work, args, at);
+                ASSERT_TRUE(run.passed);
+                std::set<std::string> files = work.names();
+                for (char const* known : {"stdout", "stderr", "counted", "www"})
+                    files.erase(known);
+                std::set<std::string> inCache = work.names("www/charts_cache");
+                inCache.erase("KelvoChartGenerator.cache");
+                if (run.outcome.status == 0) {
+                    if (cached) {
+                        std::string const name = run.outcome.out.substr(0, run.outcome.out.find('\n'));
+                        EXPECT_TRUE(work.read("www" + name) == chart) << "the chart named, whole: " << name;
+                        EXPECT_EQ(inCache.size(), 2u);
+                    } else {
+                        EXPECT_TRUE(work.read("c." + format) == chart) << "the chart, whole";
+                    }
+                    continue;
+                }
+                ++failed;
+                // Passed as the run reads its fonts, its style or its data,
+                // it ends with their errors (115, 119, 110) and the
+                // budget's words; from the chart on, with the output's.
+                int const made = format == "png" ? 139 : 122;
+                std::string const words = "the chart passed its budget of ";
+                EXPECT_NE(run.outcome.err.find(words), std::string::npos) << run.outcome.err;
+                EXPECT_EQ(run.outcome.err.compare(0, 3, "ERR"), 0) << run.outcome.err;
+                if (at > whole.calls - 50) {
+                    EXPECT_EQ(run.outcome.status, made) << run.outcome.err;
+                } else {
+                    EXPECT_TRUE(run.outcome.status == made || run.outcome.status == 115 ||
+                                run.outcome.status == 119 || run.outcome.status == 110)
+                        << run.outcome.err;
+                }
+                EXPECT_EQ(files, std::set<std::string>{});
+                EXPECT_EQ(inCache, std::set<std::string>{});
+                std::string const index = work.exists("www/charts_cache/KelvoChartGenerator.cache")
+                                              ? work.read("www/charts_cache/KelvoChartGenerator.cache")
+                                              : std::string();
+                EXPECT_LE(index.size(), size_t(kZBCacheHeaderBytes)) << "no entry";
+            }
+            EXPECT_GT(failed, int(rounds.size()) / 2);
+            unlink(output.c_str());
+            emptyDirectory(work, "www/charts_cache");
+        }
+    }
+}
 
 namespace {
 

@@ -3644,9 +3644,10 @@ TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
 
 // What the budget counts from: klvchart.ini's values as its reading takes
 // them, without the blanks around them (the same value as written with no
-// blanks); where a command begins, memory the allocator kept of the work
-// before counts against the budget up to an eighth of it and is given back
-// beyond (RunBudgetTest.MemoryKeptForReuseIsNoStartingPoint); what a
+// blanks); memory the allocator kept of the work before stays kept where
+// a command begins and is given back only where a reading would pass the
+// budget (RunBudgetTest.MemoryKeptForReuseIsGivenBackOnlyWhereItWouldPassTheBudget,
+// and scripts/measure_worker.py for what it costs); what a
 // worker holds and an export leaves (ChartBudget's sweep of every output,
 // option and order measures it); the set-up's budget
 // (ChartBudget.TheConfigurationFileCountsAgainstTheBudget).
@@ -3667,10 +3668,16 @@ TEST(ReadmeClaims, WhatTheBudgetCountsFrom)
     EXPECT_README_SAYS("`klvchart.ini` is read under the option's budget or the default one, as its own is known "
                        "only once it is read, and its font list is taken under the option's or its own");
     EXPECT_README_SAYS("An export leaves nothing of its chart behind, and memory that the allocator keeps of the "
-                       "commands before for reuse is no part of what the process holds: it counts against the next "
-                       "command's budget, and where it is more than an eighth of that budget it is given back to "
-                       "the system before the command begins");
+                       "commands before for reuse is no part of what the process holds: it stays with the "
+                       "allocator, and the next command takes it again without faulting its pages in anew");
+    EXPECT_README_SAYS("it is given back to the system only where a reading of the resident memory would otherwise "
+                       "pass that budget");
     EXPECT_README_SAYS("and the running command's budget, and some 8 MB more, whatever it exported before");
+    // GenBudget.APassedBudgetIsTheAnswerAndLeavesNothing and
+    // CommandLineOutOfMemory.APassedBudgetEndsTheRunAsTheBudgetAndLeavesNothing
+    // pass the budget at every step of an export.
+    EXPECT_README_SAYS("is answered as the budget, in each mode of the batch as above, and what the chart began to "
+                       "write is removed, as after a full disk");
     EXPECT_README_SAYS("within its budget and some 8 MB more (the program as it starts, some 5 MB, and the growth "
                        "between two readings), whatever the output and its options");
 }
