@@ -68,6 +68,7 @@
 #include "media/picture_fixtures.h"
 #include "name_crossings.h"
 #include "program_fixtures.h"
+#include "seen_labels.h"
 #include "scene/node.h"
 #include "scene/shape.h"
 #include "support/as_other_user.h"
@@ -4297,6 +4298,45 @@ TEST(ReadmeClaims, ColourNamesAreTheListedKeywords)
 }
 
 class ReadmeCharts : public ProgramFontsTest {};
+
+// Value labels move apart rather than stand on each other, and where the
+// plot has no room left a label is left out: twelve series of one value
+// each in a small chart, more labels than the plot holds along its value
+// axis, in the bundled label styles.
+TEST_F(ReadmeCharts, ValueLabelsMoveApartOrAreLeftOut)
+{
+    EXPECT_README_SAYS("labels that would meet, or that would cover another series' marker, move apart along the "
+                       "value axis, each by the least distance that clears it, inside the plot and beside its value; "
+                       "a label that meets nothing stays where it is.");
+    EXPECT_README_SAYS("Where the plot has no room left for a label, that label is left out, so that every label "
+                       "shown shows its whole number.");
+    zfInitialize();
+    std::string rows = "Region;Q1;Q2";
+    for (int i = 0; i < 12; ++i)
+        rows += "\\nS" + std::to_string(i) + ";500;" + std::to_string(500 + i);
+    for (char const* style : {"column-labels.kcs", "line-events.kcs"}) {
+        SCOPED_TRACE(style);
+        FCData data;
+        FCChartArea* area = zbBuildCommandLineScene(
+            std::string(), {"-s", KLV_SOURCE_DIR "/samples/" + std::string(style), "--width", "240", "--height", "180",
+                            "-n", rows},
+            data);
+        ASSERT_NE(area, nullptr);
+        SeenChart chart = zbSeenAt(*area->scene, 0.0f);
+        ASSERT_EQ(chart.labels.size(), 24u);
+        int shown = zbExpectLabelsApart(chart);
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, 24);
+        FGRect const& plot = area->plotArea->inner;
+        for (SeenLabel const& label : chart.labels) {
+            if (!label.shown)
+                continue;
+            EXPECT_GE(label.backing.ymin, plot.ymin) << zbDescribeLabel(label);
+            EXPECT_LE(label.backing.ymax, plot.ymax) << zbDescribeLabel(label);
+        }
+        delete area;
+    }
+}
 
 // Category names at a zero line inside the plot: outside the plot along
 // its edge wherever a plot draws past the line on their side; beside the

@@ -368,3 +368,27 @@ void FCPlot::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesR
     if (rep)
         rep->addRect(box, 7);
 }
+
+void FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, int seriesIndex, bool across,
+                            FCSeriesSelRep* seriesRep, int index)
+{
+    if (!label)
+        return;
+    if (plotArea
+        && plotArea->labelSpacing.addLabel(
+            FCLabelSpacing::Label{label, box, own, seriesIndex, across, seriesRep, index}))
+        return;
+    addValueLabelRep(label, box, seriesRep, index);
+}
+
+void FCPlot::listMarker(FGNode* marker, int seriesIndex)
+{
+    if (marker && plotArea)
+        plotArea->labelSpacing.addMark(FCLabelSpacing::Mark{marker, seriesIndex});
+}
+
+void FCPlot::listLabelButtons(FGNode* node)
+{
+    if (node && plotArea)
+        plotArea->labelSpacing.addButton(node);
+}

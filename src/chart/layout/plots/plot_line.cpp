@@ -160,7 +160,7 @@ int64_t FCPlotLine::leastMovieDepths(FCData* data, bool animate)
     int64_t count = leastStockDepths(list);
     for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
         if (list.data[k])
-            count += leastSeriesDepths(data, list.data[k], kind, animate);
+            count += leastSeriesDepths(list.data[k], kind, animate);
     }
     return count;
 }
@@ -388,6 +388,9 @@ FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* s
     FGNode* holder = eventNodes->addNode();
     if (!holder)
         return nullptr;
+    // Its buttons show the labels again: a label set apart moves them too.
+    if (plot)
+        plot->listLabelButtons(holder);
 
     // The library keeps the shape; each button record takes a reference.
     FGShape* hit = fcNewHitShape(scene, 0, 0, 0, 255);
