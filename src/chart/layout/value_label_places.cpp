@@ -573,6 +573,7 @@ private:
     int stamp = 0;
     ZBTArray<int> positionOf; // per label of the run its position in the run's order
     ZBTArray<Gap> gaps;
+    ZBTArray<FGRect> dealt;   // the boxes reorder deals a category's labels
 
     // Places label i moved by shift along its axis.
     bool place(int i, int64_t shift)
@@ -620,8 +621,16 @@ private:
         int64_t const c0 = crossMin(box, across);
         int64_t const c1 = crossMax(box, across);
         // Inside the plot, or no farther out than where the label stood.
-        int64_t const lo = std::min<int64_t>(alongMin(plot, across), start);
-        int64_t const hi = std::max<int64_t>(alongMax(plot, across) - size, start);
+        int64_t lo = std::min<int64_t>(alongMin(plot, across), start);
+        int64_t hi = std::max<int64_t>(alongMax(plot, across) - size, start);
+        // Beside its column or bar, never past it.
+        if (label.body && !boxesMeet(box, label.own) && crossMin(label.own, across) < c1
+            && c0 < crossMax(label.own, across)) {
+            if (alongMax(box, across) <= alongMin(label.own, across))
+                hi = std::min(hi, alongMin(label.own, across) - size);
+            else
+                lo = std::max(lo, alongMax(label.own, across));
+        }
         int64_t orderLo = lo;
         int64_t orderHi = hi;
         int64_t sideLo = lo;
@@ -747,12 +756,19 @@ private:
             if (!inOrder) {
                 std::sort(starts.data, starts.data + starts.count);
                 std::sort(group.data, group.data + group.count);
+                // The labels of a category may stand at different places
+                // across the axis (beside their markers, above them): the
+                // places dealt out must keep them apart too.
+                dealt.clear();
                 bool clear = true;
                 for (int m = g; m < e && clear; ++m) {
                     int i = placed.data[m];
                     FGRect const& page = labels.data[i].page;
                     bool across = labels.data[i].across;
-                    clear = !meetsAny(i, shifted(page, across, starts.data[m - g] - alongMin(page, across)), group);
+                    FGRect const b = shifted(page, across, starts.data[m - g] - alongMin(page, across));
+                    clear = !meetsAny(i, b, group) && dealt.append(b);
+                    for (int k = 0; k + 1 < dealt.count && clear; ++k)
+                        clear = !boxesMeet(b, dealt.data[k]);
                 }
                 for (int m = g; m < e && clear; ++m) {
                     int i = placed.data[m];

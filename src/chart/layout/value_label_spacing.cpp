@@ -163,7 +163,7 @@ void FCLabelSpacing::setApart(FGRect const& plot, float t)
         page.transform(placedAt(label.node, parents, t));
         bool any = true;
         drawnBox(label.node, parents, t, &page, &any);
-        whole = boxes.append(FCLabelBox{page, label.own, label.series, label.across}) && shownAs.append(i);
+        whole = boxes.append(FCLabelBox{page, label.own, label.body, label.series, label.across}) && shownAs.append(i);
     }
     for (int i = 0; i < marks.count && whole; ++i) {
         FGNode* node = marks.data[i].node;

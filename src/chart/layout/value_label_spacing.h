@@ -33,6 +33,7 @@ public:
         FGRect box;          // the label's rectangle in its own coordinates (its backing), twips
         FGRect own;          // on the page, what the label must not come to cover: its value's marker
                              //   or point, its column or bar; none when xmin > xmax
+        bool body;           // own is the value's column or bar: the label stays on its side of it
         int32_t series;      // the series' index in the chart data
         bool across;         // the value axis runs across the page (bars): the label moves along x
         FCSeriesSelRep* rep; // the series' selection outlines, or null

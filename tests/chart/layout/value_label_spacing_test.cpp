@@ -30,21 +30,24 @@ public:
     // (x, y), for the value of series at own (a point or a box), moving
     // along x when across.
     FGNode* label(int32_t x, int32_t y, int32_t width, int32_t height, int series, FGRect own,
-                  bool across = false, FCSeriesSelRep* rep = nullptr, int index = 0)
+                  bool across = false, FCSeriesSelRep* rep = nullptr, int index = 0, bool body = false)
     {
         FGNode* node = nodes.addNode();
         FGNode* backing = new FGNode();
-        backing->getShape(&scene)->addRect(FGPoint(0, 0), FGPoint(width, height));
+        // A rectangle's shape reaches a twip past its far corner, as the
+        // plots' backings do theirs.
+        backing->getShape(&scene)->addRect(FGPoint(0, 0), FGPoint(width - 1, height - 1));
         node->adoptChild(backing);
         node->position.value = ZBVector2T<float>(float(x), float(y));
-        spacing.addLabel(FCLabelSpacing::Label{node, FGRect(0, width, 0, height), own, series, across, rep, index});
+        spacing.addLabel(
+            FCLabelSpacing::Label{node, FGRect(0, width, 0, height), own, body, series, across, rep, index});
         return node;
     }
     // A marker of series, a square of side 2 x half around (x, y).
     FGNode* marker(int32_t x, int32_t y, int32_t half, int series)
     {
         FGNode* node = nodes.addShapeNode(&scene);
-        static_cast<FGShape*>(node->content)->addRect(FGPoint(-half, -half), FGPoint(half, half));
+        static_cast<FGShape*>(node->content)->addRect(FGPoint(-half, -half), FGPoint(half - 1, half - 1));
         node->position.value = ZBVector2T<float>(float(x), float(y));
         spacing.addMark(FCLabelSpacing::Mark{node, series});
         return node;
@@ -128,16 +131,17 @@ TEST(FCLabelSpacing, LabelsAboveOneValueMoveApartByTheOverlap)
 
 // Labels wider than their columns over three neighbouring columns: each
 // meets its neighbours but not the one beyond. The middle one moves, by
-// the least distance that clears both (over the taller column's label,
-// as it cannot go down into its own column); the others stay.
+// the least distance that clears both: over the taller column's label, as
+// it goes neither down into its own column nor past it, though the plot
+// has room below the columns' base.
 TEST(FCLabelSpacing, ColumnLabelsMoveByTheLeastDistance)
 {
     Board board;
     // Columns 300 twips wide whose ends stand at 2000, 2050 and 2100;
     // labels 500 wide, 200 high, 40 above their column's end.
-    FGNode* north = board.label(900, 1760, 500, 200, 0, FGRect(1000, 1300, 2000, 5000));
-    FGNode* south = board.label(1200, 1810, 500, 200, 1, FGRect(1300, 1600, 2050, 5000));
-    FGNode* west = board.label(1500, 1860, 500, 200, 2, FGRect(1600, 1900, 2100, 5000));
+    FGNode* north = board.label(900, 1760, 500, 200, 0, FGRect(1000, 1300, 2000, 5000), false, nullptr, 0, true);
+    FGNode* south = board.label(1200, 1810, 500, 200, 1, FGRect(1300, 1600, 2050, 5000), false, nullptr, 0, true);
+    FGNode* west = board.label(1500, 1860, 500, 200, 2, FGRect(1600, 1900, 2100, 5000), false, nullptr, 0, true);
     board.setApart();
     EXPECT_EQ(yOf(west), 1860);
     EXPECT_EQ(yOf(south), 1560); // just above north's label
@@ -180,8 +184,8 @@ TEST(FCLabelSpacing, BarLabelsMoveAlongTheValueAxis)
 {
     Board board;
     // Bars ending at x 3000 and 3100, labels 40 right of their ends.
-    FGNode* first = board.label(3040, 1000, 400, 300, 0, FGRect(0, 3000, 1000, 1200), true);
-    FGNode* second = board.label(3140, 1100, 400, 300, 1, FGRect(0, 3100, 1200, 1400), true);
+    FGNode* first = board.label(3040, 1000, 400, 300, 0, FGRect(0, 3000, 1000, 1200), true, nullptr, 0, true);
+    FGNode* second = board.label(3140, 1100, 400, 300, 1, FGRect(0, 3100, 1200, 1400), true, nullptr, 0, true);
     board.setApart();
     EXPECT_EQ(yOf(first), 1000);
     EXPECT_EQ(yOf(second), 1100);

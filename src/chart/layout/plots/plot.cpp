@@ -369,14 +369,14 @@ void FCPlot::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesR
         rep->addRect(box, 7);
 }
 
-void FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, int seriesIndex, bool across,
-                            FCSeriesSelRep* seriesRep, int index)
+void FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex,
+                            bool across, FCSeriesSelRep* seriesRep, int index)
 {
     if (!label)
         return;
     if (plotArea
         && plotArea->labelSpacing.addLabel(
-            FCLabelSpacing::Label{label, box, own, seriesIndex, across, seriesRep, index}))
+            FCLabelSpacing::Label{label, box, own, body, seriesIndex, across, seriesRep, index}))
         return;
     addValueLabelRep(label, box, seriesRep, index);
 }

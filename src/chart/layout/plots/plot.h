@@ -243,12 +243,13 @@ public:
     // Lists the label of value index of series seriesIndex, whose rectangle
     // in its own coordinates is box, to be set apart from the other labels
     // once every plot is built; own is what it must not come to cover on
-    // the page (its value's marker or point, its column or bar), across
-    // tells that its value axis runs across the page (bars). Its outline
-    // goes to seriesRep then. Without a plot area, or when it cannot be
-    // listed, the label stays and its outline is added now.
-    void listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, int seriesIndex, bool across,
-                        FCSeriesSelRep* seriesRep, int index);
+    // the page (its value's marker or point, or, with body, its column or
+    // bar, which it does not pass either), across tells that its value
+    // axis runs across the page (bars). Its outline goes to seriesRep then.
+    // Without a plot area, or when it cannot be listed, the label stays
+    // and its outline is added now.
+    void listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex,
+                        bool across, FCSeriesSelRep* seriesRep, int index);
     // Lists a marker of series seriesIndex: the other series' labels keep
     // clear of it.
     void listMarker(FGNode* marker, int seriesIndex);

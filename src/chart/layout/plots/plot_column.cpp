@@ -256,7 +256,7 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
             label->rotation.setConstant();
             label->rotation.value = rotation;
         }
-        listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, series->index, bar,
+        listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, true, series->index, bar,
                        nullptr, d);
         if (interactive && seriesStyle->chartEvents != 0)
             fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3],
@@ -276,7 +276,7 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
     label->position.setConstant();
     label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
 
-    listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, series->index, bar,
+    listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, true, series->index, bar,
                    seriesRep, d);
 
     if (interactive && seriesStyle->chartEvents != 0)

@@ -141,7 +141,7 @@ FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW c
     int64_t const half = marker / 2;
     FGRect const own(fcSaturate(point.x - half), fcSaturate(point.x + half), fcSaturate(point.y - half),
                      fcSaturate(point.y + half));
-    plot->listValueLabel(label, rect, own, seriesIndex, false, seriesRep, index);
+    plot->listValueLabel(label, rect, own, false, seriesIndex, false, seriesRep, index);
     if (box)
         *box = rect;
     return label;
