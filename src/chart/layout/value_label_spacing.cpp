@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/layout/plots/plot.h"
 #include "chart/layout/value_label_places.h"
 #include "scene/button.h"
@@ -131,9 +132,9 @@ void FCLabelSpacing::clear()
     buttons.clear();
 }
 
-bool FCLabelSpacing::addLabel(Label const& label)
+int FCLabelSpacing::addLabel(Label const& label)
 {
-    return labels.append(label);
+    return labels.append(label) ? labels.count - 1 : -1;
 }
 
 bool FCLabelSpacing::addMark(Mark const& mark)
@@ -183,25 +184,24 @@ void FCLabelSpacing::setApart(FGRect const& plot, float t)
         hidden.clear();
     }
 
-    ZBTArray<char> left;
-    left.setSize(labels.count);
-    for (int i = 0; i < left.count; ++i)
-        left.data[i] = 0;
     ZBTArray<Moved> moved;
     for (int k = 0; k < shift.count && k < hidden.count; ++k) {
         Label const& label = labels.data[shownAs.data[k]];
+        if (!hidden.data[k] && shift.data[k] == 0)
+            continue;
+        // The label's outline is its own: drawn anew where it stands.
+        FCElementSelRep* outline = label.rep ? label.rep->getLabelRep(label.index) : nullptr;
+        if (outline)
+            outline->clear();
         if (hidden.data[k]) {
             label.node->visible.setConstant();
             label.node->visible.value = false;
-            if (left.count == labels.count)
-                left.data[shownAs.data[k]] = 1;
             continue;
         }
-        if (shift.data[k] == 0)
-            continue;
         float dx = label.across ? float(shift.data[k]) : 0.0f;
         float dy = label.across ? 0.0f : float(shift.data[k]);
         label.node->movePosition(dx, dy);
+        FCPlot::addValueLabelRep(label.node, label.box, label.rep, label.index);
         ZBTArray<FGNode*> parts;
         label.node->collectNodes(parts);
         for (int p = 0; p < parts.count; ++p) {
@@ -213,12 +213,6 @@ void FCLabelSpacing::setApart(FGRect const& plot, float t)
         std::sort(moved.data, moved.data + moved.count,
                   [](Moved const& a, Moved const& b) { return a.character < b.character; });
         moveButtonCopies(buttons, moved);
-    }
-    // The outlines where the labels stand, but for those left out.
-    for (int i = 0; i < labels.count; ++i) {
-        Label const& label = labels.data[i];
-        if (!(left.count == labels.count && left.data[i]))
-            FCPlot::addValueLabelRep(label.node, label.box, label.rep, label.index);
     }
     clear();
 }

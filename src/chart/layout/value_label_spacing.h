@@ -9,7 +9,7 @@
 // value_label_places.h, works out where). A label for which no place in
 // the plot is left is hidden. Labels that meet nothing stay where their
 // plot put them. The buttons' copies of a moved label move with it, and
-// each label that shows gets its selection outline where it stands.
+// so does its selection outline (a hidden label loses its outline).
 //
 // One mechanism for every plot kind with value labels along a value axis
 // (columns, bars, lines, areas, XY points and bubbles), so that the scene
@@ -36,7 +36,7 @@ public:
         bool body;           // own is the value's column or bar: the label stays on its side of it
         int32_t series;      // the series' index in the chart data
         bool across;         // the value axis runs across the page (bars): the label moves along x
-        FCSeriesSelRep* rep; // the series' selection outlines, or null
+        FCSeriesSelRep* rep; // the series' selection outlines, which hold the label's, or null
         int32_t index;       // the value's index in its series (its outline's entry)
     };
     // A marker drawn for a value.
@@ -55,18 +55,18 @@ public:
 
     // Forgets everything listed.
     void clear();
-    // Lists a label, a marker, a button node; false when it cannot be
-    // stored (the label is then left where it is, and the caller adds its
-    // outline itself).
-    bool addLabel(Label const& label);
+    // Lists a label, a marker, a button node; false (addLabel: -1) when it
+    // cannot be stored, the label then left where it is. addLabel returns
+    // the label's entry in labels.
+    int addLabel(Label const& label);
     bool addMark(Mark const& mark);
     bool addButton(FGNode* node);
 
     // Sets the listed labels apart inside plot (the inner plot rectangle,
     // twips, inclusive) as they stand at time t (seconds: the end of the
     // scene, when every animation has come to rest), moves the buttons'
-    // copies of those that move, adds the outline of every label that is
-    // not hidden, and forgets everything listed.
+    // copies and the outlines of those that move, takes the outlines of
+    // those hidden away, and forgets everything listed.
     void setApart(FGRect const& plot, float t);
 };
 

@@ -17,7 +17,16 @@
 #include "app/api/gen.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/style_file.h"
 #include "chart/layout/plot_area.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/series_style.h"
+#include "app/cli/document_output.h"
+#include "export/svg/svg_check.h"
 #include "player/model/player_setup.h"
 #include "program_fixtures.h"
 #include "scene/button.h"
@@ -28,6 +37,7 @@
 #include "scene/text.h"
 #include "scene_every_way.h"
 #include "seen_labels.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -307,4 +317,96 @@ TEST_F(ValueLabelsApart, MovieButtonsShowLabelsWhereTheyStand)
     // Each of the 36 labels by its backing and its text.
     EXPECT_EQ(copies, 3 * 36);
     delete area;
+}
+
+namespace {
+
+// The bundled style name (a file of samples/) with every series' values
+// labelled as the bundled label styles label them, the value on a grey
+// backing, saved in work; its path, empty when it cannot be loaded or
+// saved.
+std::string labelledStyle(ZBTempDir const& work, std::string const& name)
+{
+    FCChartArea* styled = nullptr;
+    std::string path = KLV_SOURCE_DIR "/samples/" + name + ".kcs";
+    if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &styled) != 0 || !styled)
+        return std::string();
+    FCPlotAreaStyle* plot = styled->style->plotAreaStyle;
+    for (int i = 0; i < plot->seriesStyles.count; ++i) {
+        FCSeriesStyle* series = plot->ownSeriesStyle(i);
+        if (!series)
+            continue;
+        series->defaultLabelStyle.contents = 0x04;
+        series->labelMode = kFCShowEveryNth;
+        FCFrameStyle& backing = series->defaultLabelStyle.frame;
+        backing.setNone();
+        backing.fill.type = kFCFillSolid;
+        backing.fill.color = FCColor(0xC8, 0xC8, 0xC8, 0xFF);
+    }
+    std::string style = work.file(name + ".kcs");
+    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+    delete styled;
+    return saved ? style : std::string();
+}
+
+} // namespace
+
+// The animation styles with labels on every value: once the columns have
+// grown, slid or appeared and the lines have been drawn or risen, no label
+// stands on another, in the scene the movie and the SVG document play and
+// in rsvg-convert's drawing of the document's end.
+TEST_F(ValueLabelsApart, AnimatedChartsEndApart)
+{
+    zfInitialize();
+    ZBTempDir work;
+    for (char const* name : {"column-appear", "column-grow-reversed", "column-horizontal-grow", "column-slide",
+                             "line-draw", "line-vertical-scale", "line-from-bottom"}) {
+        SCOPED_TRACE(name);
+        std::string style = labelledStyle(work, name);
+        ASSERT_FALSE(style.empty());
+        for (bool movie : {false, true}) {
+            SCOPED_TRACE(movie ? "movie" : "document");
+            FCData data;
+            FCChartArea* area = zbBuildCommandLineScene(
+                std::string(), {"-s", style, "--width", "640", "--height", "480", kSales}, data, false, movie);
+            ASSERT_NE(area, nullptr);
+            SeenChart chart = zbSeenAt(*area->scene, area->scene->duration);
+            EXPECT_EQ(chart.labels.size(), 36u);
+            EXPECT_EQ(zbExpectLabelsApart(chart), 36);
+            if (movie) {
+                delete area;
+                continue;
+            }
+            // The animated document, as the command line writes it, and the
+            // pixels of every glyph's box read at its end.
+            unsigned char* bytes = nullptr;
+            int size = 0;
+            ASSERT_TRUE(fcGenEncodeSvg(area, false, false, &bytes, &size));
+            SvgToCheck document{std::string(reinterpret_cast<char const*>(bytes), size_t(size)), {}, true};
+            zbx_free_hook(bytes);
+            EXPECT_NE(document.bytes.find("<animate"), std::string::npos);
+            for (SeenLabel const& label : chart.labels)
+                for (FGRect const& g : label.glyphs)
+                    for (int y = g.ymin / 20; y <= (g.ymax - 1) / 20 && y < 480; ++y)
+                        for (int x = g.xmin / 20; x <= (g.xmax - 1) / 20 && x < 640; ++x)
+                            document.pixels.push_back({x, y});
+            SvgChecked checked = svgCheckAll({document})[0];
+            EXPECT_EQ(checked.problems, "ok");
+            ASSERT_EQ(checked.pixels.size(), document.pixels.size());
+            RgbPicture end;
+            end.width = 640;
+            end.height = 480;
+            end.rgb.assign(size_t(640 * 480 * 3), 255);
+            for (size_t k = 0; k < document.pixels.size(); ++k) {
+                std::string const& rgba = checked.pixels[k];
+                if (rgba.size() != 8)
+                    continue;
+                unsigned char* p = &end.rgb[(size_t(document.pixels[k].second) * 640 + size_t(document.pixels[k].first)) * 3];
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<unsigned char>(std::stoi(rgba.substr(size_t(2 * c), 2), nullptr, 16));
+            }
+            expectGlyphsShow(end, chart);
+            delete area;
+        }
+    }
 }

@@ -369,16 +369,16 @@ void FCPlot::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesR
         rep->addRect(box, 7);
 }
 
-void FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex,
-                            bool across, FCSeriesSelRep* seriesRep, int index)
+int FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex,
+                           bool across, FCSeriesSelRep* seriesRep, int index)
 {
     if (!label)
-        return;
-    if (plotArea
-        && plotArea->labelSpacing.addLabel(
-            FCLabelSpacing::Label{label, box, own, body, seriesIndex, across, seriesRep, index}))
-        return;
+        return -1;
     addValueLabelRep(label, box, seriesRep, index);
+    if (!plotArea)
+        return -1;
+    return plotArea->labelSpacing.addLabel(
+        FCLabelSpacing::Label{label, box, own, body, seriesIndex, across, seriesRep, index});
 }
 
 void FCPlot::listMarker(FGNode* marker, int seriesIndex)

@@ -245,11 +245,12 @@ public:
     // once every plot is built; own is what it must not come to cover on
     // the page (its value's marker or point, or, with body, its column or
     // bar, which it does not pass either), across tells that its value
-    // axis runs across the page (bars). Its outline goes to seriesRep then.
-    // Without a plot area, or when it cannot be listed, the label stays
-    // and its outline is added now.
-    void listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex,
-                        bool across, FCSeriesSelRep* seriesRep, int index);
+    // axis runs across the page (bars). Its outline goes to seriesRep now,
+    // where the label stands (addValueLabelRep), and moves with it. Returns
+    // the label's entry in the plot area's labelSpacing, -1 without a plot
+    // area or when it cannot be listed (the label then stays).
+    int listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex, bool across,
+                       FCSeriesSelRep* seriesRep, int index);
     // Lists a marker of series seriesIndex: the other series' labels keep
     // clear of it.
     void listMarker(FGNode* marker, int seriesIndex);

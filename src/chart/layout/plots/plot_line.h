@@ -351,11 +351,12 @@ public:
     // (FCPlot::listValueLabel) as the label of value index of series
     // seriesIndex, keeping clear of its value's marker; its box goes into
     // the label part of seriesRep's entry for index when seriesRep is given.
-    // Null when the node cannot be made.
+    // box receives the label's rectangle, listed its entry in the plot
+    // area's labelSpacing (-1 for none). Null when the node cannot be made.
     static FGNode* makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                       FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                       FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
-                                      int seriesIndex, int index, FGRect* box = nullptr);
+                                      int seriesIndex, int index, FGRect* box = nullptr, int* listed = nullptr);
     // The bar style draws bars: a display mode and a line of some kind and
     // width.
     static bool errorBarShows(FCErrBarStyle const& bar);
@@ -417,6 +418,7 @@ private:
         FCValueStyle const* valueStyle; // the value's look; not owned
         FCLabelStyle const* labelStyle; // not owned
         bool ownOffset;                 // the label is moved by an offset of its own
+        int listed;                     // its entry in the plot area's labelSpacing, -1 for none
     };
     // The drawn lines of a build's series as the labels see them: the
     // segments of each series position's line, merged as buildSeriesLine

@@ -122,7 +122,8 @@ FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* v
 FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                        FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle,
                                        FCLabelStyle* labelStyle, FGPoint const& offset, FGPoint const& point,
-                                       FCSeriesSelRep* seriesRep, int seriesIndex, int index, FGRect* box)
+                                       FCSeriesSelRep* seriesRep, int seriesIndex, int index, FGRect* box,
+                                       int* listed)
 {
     FGNode* label = plot->nodes.addNode();
     if (!label)
@@ -141,9 +142,11 @@ FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW c
     int64_t const half = marker / 2;
     FGRect const own(fcSaturate(point.x - half), fcSaturate(point.x + half), fcSaturate(point.y - half),
                      fcSaturate(point.y + half));
-    plot->listValueLabel(label, rect, own, false, seriesIndex, false, seriesRep, index);
+    int entry = plot->listValueLabel(label, rect, own, false, seriesIndex, false, seriesRep, index);
     if (box)
         *box = rect;
+    if (listed)
+        *listed = entry;
     return label;
 }
 
@@ -265,17 +268,20 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
             if (labelHolder) {
                 FGNode* label = nullptr;
                 FGRect box;
+                int listed = -1;
+                // The outline follows once the label has stepped off its
+                // line.
                 if (fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, value.isMin,
                              value.isMax)
                     && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle, *labelOffset, point,
-                                               seriesRep, series->index, i, &box);
+                                               nullptr, series->index, i, &box, &listed);
                 labelHolder->addChild(label);
                 // A label that cannot be listed stays where its style put
                 // it, without its selection outline.
                 if (label)
                     labels.append(PlacedLabel{label, i, point, box, vs, labelStyle,
-                                              labelOffset->x != 0 || labelOffset->y != 0});
+                                              labelOffset->x != 0 || labelOffset->y != 0, listed});
             }
         }
     }
@@ -295,6 +301,13 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
     FCLineStyle const& drawn = defaultStyle.line.line;
     if (drawn.kind != 0 && drawn.width != 0)
         placeLabelsOffLine(labels, position, *segments, drawn.width, seriesStyle->seriesOption);
+    for (int k = 0; k < labels.count; ++k) {
+        PlacedLabel const& label = labels.data[k];
+        addValueLabelRep(label.node, label.box, seriesRep, label.index);
+        // The outline moves with the label where the labels are set apart.
+        if (plotArea && label.listed >= 0 && label.listed < plotArea->labelSpacing.labels.count)
+            plotArea->labelSpacing.labels.data[label.listed].rep = seriesRep;
+    }
     defaultStyle.line.line.dashPolyline(*segments, defaultStyle.line.dashKind);
     if (defaultStyle.line.arrowHead) {
         int64_t h = int64_t(bottom) - top + 1;
