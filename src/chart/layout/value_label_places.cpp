@@ -28,14 +28,9 @@
 #include <algorithm>
 
 #include "base/run_budget.h"
+#include "chart/layout/box_index.h"
 
 namespace {
-
-// Buckets of a span index at most, and cells of a cell index per box.
-constexpr int kMostBuckets = 4096;
-// A box that spans more buckets or cells than this is kept in one list
-// that every query reads, so that a few wide boxes do not fill them all.
-constexpr int kMostSpan = 32;
 
 // An open interval of positions, twips.
 struct Gap {
@@ -140,174 +135,6 @@ bool nearestFree(ZBTArray<Gap>& gaps, int64_t lo, int64_t hi, int64_t natural, i
     *at = best;
     return found;
 }
-
-// Boxes found by the span of one coordinate (x, or y): each box is kept in
-// the buckets its span reaches.
-class SpanIndex {
-public:
-    // Buckets over lo..hi for about count boxes of about unit twips.
-    bool start(int64_t lo_, int64_t hi_, int count, int64_t unit)
-    {
-        lo = lo_;
-        int64_t buckets = count < 1 ? 1 : count > kMostBuckets ? kMostBuckets : count;
-        width = (hi_ - lo_ + buckets) / buckets;
-        if (width < unit)
-            width = unit;
-        if (width < 1)
-            width = 1;
-        buckets = (hi_ - lo_) / width + 1;
-        heads.setSize(int(buckets < kMostBuckets ? buckets : kMostBuckets));
-        for (int i = 0; i < heads.count; ++i)
-            heads.data[i] = -1;
-        entries.clear();
-        wide.clear();
-        return heads.count > 0;
-    }
-    // Keeps box k, whose span is a..b; false when memory runs out.
-    bool add(int k, int64_t a, int64_t b)
-    {
-        if (heads.count == 0)
-            return false;
-        int first = bucket(a);
-        int last = bucket(b);
-        if (last - first >= kMostSpan)
-            return wide.append(k);
-        for (int i = first; i <= last; ++i) {
-            if (!entries.append(Entry{k, heads.data[i]}))
-                return false;
-            heads.data[i] = entries.count - 1;
-        }
-        return true;
-    }
-    // Calls visit(k) for every box whose buckets meet a..b and every wide
-    // one; seen (one int per box) and stamp, a number no query with seen
-    // used before, keep a box from being visited twice.
-    template <typename Visit>
-    void find(int64_t a, int64_t b, ZBTArray<int>& seen, int stamp, Visit visit) const
-    {
-        for (int i = 0; i < wide.count; ++i)
-            visit(wide.data[i]);
-        if (heads.count == 0)
-            return;
-        int last = bucket(b);
-        for (int i = bucket(a); i <= last; ++i) {
-            for (int e = heads.data[i]; e >= 0; e = entries.data[e].next) {
-                int k = entries.data[e].box;
-                if (seen.data[k] == stamp)
-                    continue;
-                seen.data[k] = stamp;
-                visit(k);
-            }
-        }
-    }
-
-private:
-    struct Entry {
-        int box;
-        int next; // the bucket's next entry, -1 at its end
-    };
-    int64_t lo = 0;
-    int64_t width = 1;
-    ZBTArray<int> heads; // per bucket its last entry, -1 for none
-    ZBTArray<Entry> entries;
-    ZBTArray<int> wide;
-
-    int bucket(int64_t v) const
-    {
-        int64_t i = (v - lo) / width;
-        return i < 0 ? 0 : i >= heads.count ? heads.count - 1 : int(i);
-    }
-};
-
-// Boxes found by the cells of a grid over the page that they reach.
-class CellIndex {
-public:
-    // Cells over span for about count boxes of about unitX x unitY twips.
-    bool start(FGRect const& span_, int count, int64_t unitX, int64_t unitY)
-    {
-        span = span_;
-        cellX = unitX < 1 ? 1 : unitX;
-        cellY = unitY < 1 ? 1 : unitY;
-        int64_t most = 4 * int64_t(count) + 64;
-        while (columns() * rows() > most) {
-            if (columns() >= rows())
-                cellX *= 2;
-            else
-                cellY *= 2;
-        }
-        heads.setSize(int(columns() * rows()));
-        for (int i = 0; i < heads.count; ++i)
-            heads.data[i] = -1;
-        entries.clear();
-        wide.clear();
-        return heads.count > 0;
-    }
-    // Keeps box k; false when memory runs out.
-    bool add(int k, FGRect const& box)
-    {
-        int x0 = column(box.xmin), x1 = column(box.xmax), y0 = row(box.ymin), y1 = row(box.ymax);
-        if (int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > kMostSpan)
-            return wide.append(k);
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                int cell = int(y * columns() + x);
-                if (!entries.append(Entry{k, heads.data[cell]}))
-                    return false;
-                heads.data[cell] = entries.count - 1;
-            }
-        }
-        return true;
-    }
-    // Whether test(k) holds for a box k in the cells that box reaches or a
-    // wide one; stops at the first (seen and stamp as for SpanIndex::find).
-    template <typename Test>
-    bool any(FGRect const& box, ZBTArray<int>& seen, int stamp, Test test) const
-    {
-        for (int i = 0; i < wide.count; ++i) {
-            if (test(wide.data[i]))
-                return true;
-        }
-        int x0 = column(box.xmin), x1 = column(box.xmax), y0 = row(box.ymin), y1 = row(box.ymax);
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                for (int e = heads.data[int(y * columns() + x)]; e >= 0; e = entries.data[e].next) {
-                    int k = entries.data[e].box;
-                    if (seen.data[k] == stamp)
-                        continue;
-                    seen.data[k] = stamp;
-                    if (test(k))
-                        return true;
-                }
-            }
-        }
-        return false;
-    }
-
-private:
-    struct Entry {
-        int box;
-        int next;
-    };
-    FGRect span;
-    int64_t cellX = 1;
-    int64_t cellY = 1;
-    ZBTArray<int> heads;
-    ZBTArray<Entry> entries;
-    ZBTArray<int> wide;
-
-    int64_t columns() const { return (int64_t(span.xmax) - span.xmin) / cellX + 1; }
-    int64_t rows() const { return (int64_t(span.ymax) - span.ymin) / cellY + 1; }
-    int column(int64_t x) const
-    {
-        int64_t i = (x - span.xmin) / cellX;
-        return i < 0 ? 0 : i >= columns() ? int(columns() - 1) : int(i);
-    }
-    int row(int64_t y) const
-    {
-        int64_t i = (y - span.ymin) / cellY;
-        return i < 0 ? 0 : i >= rows() ? int(rows() - 1) : int(i);
-    }
-};
 
 // The markers of one orientation in columns: the markers of one span
 // across the axis (a category's markers in a line chart) sorted along it,
@@ -430,21 +257,25 @@ public:
     {
         Entry const* first = entries.data + column.first;
         Entry const* end = first + column.count;
-        Entry const* at = std::lower_bound(first, end, anchor, [](Entry const& e, double v) { return e.middle < v; });
-        Entry const* before = at - 1;
-        while (before >= first && before->series == series)
+        // The last entry before the anchor and the first beyond it, of
+        // another series.
+        int before = int(std::lower_bound(first, end, anchor, [](Entry const& e, double v) { return e.middle < v; })
+                         - entries.data)
+                     - 1;
+        while (before >= column.first && entries.data[before].series == series)
             --before;
-        if (before >= first)
-            *lo = std::max(*lo, greatestMax.data[before - entries.data]);
-        Entry const* beyond = std::upper_bound(first, end, anchor, [](double v, Entry const& e) { return v < e.middle; });
-        while (beyond < end && beyond->series == series)
+        if (before >= column.first)
+            *lo = std::max(*lo, greatestMax.data[before]);
+        int beyond = int(std::upper_bound(first, end, anchor, [](double v, Entry const& e) { return v < e.middle; })
+                         - entries.data);
+        while (beyond < column.first + column.count && entries.data[beyond].series == series)
             ++beyond;
-        if (beyond < end)
-            *hi = std::min(*hi, leastMin.data[beyond - entries.data] - size);
+        if (beyond < column.first + column.count)
+            *hi = std::min(*hi, leastMin.data[beyond] - size);
     }
 
 private:
-    SpanIndex index;
+    FCSpanIndex index;
     ZBTArray<int> seen;
     int stamp = 0;
 };
@@ -565,10 +396,10 @@ private:
     MarkColumns& upright;  // the markers for labels that move along y
     MarkColumns& sideways; // and along x
     ZBTArray<FGRect> boxes;   // per label where it stands: where the run placed it
-    SpanIndex baseX;          // the fixed labels by their x spans
-    SpanIndex baseY;          // and by their y spans
-    SpanIndex runX;           // the labels the run placed, by their x spans
-    SpanIndex runY;           // and by their y spans
+    FCSpanIndex baseX;          // the fixed labels by their x spans
+    FCSpanIndex baseY;          // and by their y spans
+    FCSpanIndex runX;           // the labels the run placed, by their x spans
+    FCSpanIndex runY;           // and by their y spans
     ZBTArray<int> seen;       // per label the last query that found it
     int stamp = 0;
     ZBTArray<int> positionOf; // per label of the run its position in the run's order
@@ -804,12 +635,6 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
     int64_t widths = 0;
     int64_t heights = 0;
     bool anyAcross = false;
-    auto widen = [&span](FGRect const& r) {
-        span.xmin = std::min(span.xmin, r.xmin);
-        span.xmax = std::max(span.xmax, r.xmax);
-        span.ymin = std::min(span.ymin, r.ymin);
-        span.ymax = std::max(span.ymax, r.ymax);
-    };
     for (int i = 0; i < n; ++i) {
         FCLabelBox const& label = labels.data[i];
         shift->data[i] = 0;
@@ -819,18 +644,18 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
         w.middle = alongMiddle(label.page, label.across);
         w.anchor = isBox(label.own) ? alongMiddle(label.own, label.across) : w.middle;
         w.outward = w.middle < w.anchor ? -1 : 1;
-        widen(label.page);
+        span.unite(label.page);
         widths += int64_t(label.page.xmax) - label.page.xmin;
         heights += int64_t(label.page.ymax) - label.page.ymin;
     }
     for (int i = 0; i < marks.count; ++i)
-        widen(marks.data[i].box);
+        span.unite(marks.data[i].box);
     int64_t const unitX = n > 0 ? widths / n + 1 : 1;
     int64_t const unitY = n > 0 ? heights / n + 1 : 1;
 
     // Which labels meet another label or another series' marker: boxes 0
     // to n - 1 are the labels, the markers follow.
-    CellIndex all;
+    FCCellIndex all;
     ZBTArray<int> seen;
     seen.setSize(n + marks.count);
     if (seen.count != n + marks.count || !all.start(span, seen.count, unitX, unitY))

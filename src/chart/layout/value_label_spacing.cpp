@@ -17,17 +17,12 @@
 
 namespace {
 
+// Into the box the rectangle r, or r itself when *any says there is no box
+// yet.
 void unite(FGRect* into, bool* any, FGRect const& r)
 {
-    if (!*any) {
-        *into = r;
-        *any = true;
-        return;
-    }
-    into->xmin = std::min(into->xmin, r.xmin);
-    into->xmax = std::max(into->xmax, r.xmax);
-    into->ymin = std::min(into->ymin, r.ymin);
-    into->ymax = std::max(into->ymax, r.ymax);
+    *into = *any ? into->unite(r) : r;
+    *any = true;
 }
 
 // The node's own transform at t composed under parent.

@@ -41,17 +41,12 @@ inline bool zbBoxesMeet(FGRect const& a, FGRect const& b)
     return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
 }
 
+// Into the box the rectangle r, or r itself when *any says there is no box
+// yet.
 inline void zbUniteBox(FGRect* into, bool* any, FGRect const& r)
 {
-    if (!*any) {
-        *into = r;
-        *any = true;
-        return;
-    }
-    into->xmin = std::min(into->xmin, r.xmin);
-    into->xmax = std::max(into->xmax, r.xmax);
-    into->ymin = std::min(into->ymin, r.ymin);
-    into->ymax = std::max(into->ymax, r.ymax);
+    *into = *any ? into->unite(r) : r;
+    *any = true;
 }
 
 inline bool zbShownAt(FGNode const* node, float t)
