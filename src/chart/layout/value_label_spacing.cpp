@@ -132,9 +132,9 @@ int FCLabelSpacing::addLabel(Label const& label)
     return labels.append(label) ? labels.count - 1 : -1;
 }
 
-bool FCLabelSpacing::addMark(Mark const& mark)
+bool FCLabelSpacing::addMarks(Marks const& series)
 {
-    return marks.append(mark);
+    return marks.append(series);
 }
 
 bool FCLabelSpacing::addButton(FGNode* node)
@@ -161,14 +161,21 @@ void FCLabelSpacing::setApart(FGRect const& plot, float t)
         drawnBox(label.node, parents, t, &page, &any);
         whole = boxes.append(FCLabelBox{page, label.own, label.body, label.series, label.across}) && shownAs.append(i);
     }
-    for (int i = 0; i < marks.count && whole; ++i) {
-        FGNode* node = marks.data[i].node;
-        FGRect box;
-        bool any = false;
-        if (node && visibleAt(node, t))
-            drawnBox(node, parentsAt(node, t), t, &box, &any);
-        if (any)
-            whole = markBoxes.append(FCMarkBox{box, marks.data[i].series});
+    // Markers matter only to labels: a chart without labels reads none.
+    for (int i = 0; i < marks.count && whole && boxes.count > 0; ++i) {
+        FGNode* holder = marks.data[i].holder;
+        if (!holder || !visibleAt(holder, t))
+            continue;
+        FGMatrix const parents = placedAt(holder, parentsAt(holder, t), t);
+        for (int k = 0; k < holder->children.count && whole; ++k) {
+            FGNode* node = holder->children.data[k];
+            FGRect box;
+            bool any = false;
+            if (node && visibleAt(node, t))
+                drawnBox(node, parents, t, &box, &any);
+            if (any)
+                whole = markBoxes.append(FCMarkBox{box, marks.data[i].series});
+        }
     }
     ZBTArray<int64_t> shift;
     ZBTArray<char> hidden;

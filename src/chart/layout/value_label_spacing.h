@@ -1,7 +1,7 @@
 // FCLabelSpacing: the value labels of one build of a plot area, set apart.
 //
-// Every plot lists the value labels it makes, the markers it draws and the
-// chart-event buttons that show a label again while the pointer is over a
+// Every plot lists the value labels it makes, the holders of the markers it
+// draws and the chart-event buttons that show a label again while the pointer is over a
 // value. Once every plot is built, the plot area calls setApart: a label
 // whose box meets another label's box, or a marker of another series, moves
 // along its value axis by the least distance that clears it, inside the
@@ -39,14 +39,14 @@ public:
         FCSeriesSelRep* rep; // the series' selection outlines, which hold the label's, or null
         int32_t index;       // the value's index in its series (its outline's entry)
     };
-    // A marker drawn for a value.
-    struct Mark {
-        FGNode* node;   // the marker node; owned by its plot
+    // The markers of one series.
+    struct Marks {
+        FGNode* holder; // the node whose children are the markers; owned by its plot
         int32_t series; // the series' index in the chart data
     };
 
     ZBTArray<Label> labels;   // in the order the plots made them
-    ZBTArray<Mark> marks;     // every marker drawn
+    ZBTArray<Marks> marks;    // every series' markers
     ZBTArray<FGNode*> buttons; // nodes whose buttons show labels' parts; owned by their plots
 
     FCLabelSpacing() = default;
@@ -55,11 +55,11 @@ public:
 
     // Forgets everything listed.
     void clear();
-    // Lists a label, a marker, a button node; false (addLabel: -1) when it
-    // cannot be stored, the label then left where it is. addLabel returns
-    // the label's entry in labels.
+    // Lists a label, a series' markers, a button node; false (addLabel:
+    // -1) when it cannot be stored, the label then left where it is.
+    // addLabel returns the label's entry in labels.
     int addLabel(Label const& label);
-    bool addMark(Mark const& mark);
+    bool addMarks(Marks const& series);
     bool addButton(FGNode* node);
 
     // Sets the listed labels apart inside plot (the inner plot rectangle,

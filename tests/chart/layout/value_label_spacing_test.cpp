@@ -43,13 +43,16 @@ public:
             FCLabelSpacing::Label{node, FGRect(0, width, 0, height), own, body, series, across, rep, index});
         return node;
     }
-    // A marker of series, a square of side 2 x half around (x, y).
+    // A marker of series, a square of side 2 x half around (x, y), in a
+    // holder of its own.
     FGNode* marker(int32_t x, int32_t y, int32_t half, int series)
     {
-        FGNode* node = nodes.addShapeNode(&scene);
-        static_cast<FGShape*>(node->content)->addRect(FGPoint(-half, -half), FGPoint(half - 1, half - 1));
+        FGNode* holder = nodes.addNode();
+        FGNode* node = new FGNode();
+        node->getShape(&scene)->addRect(FGPoint(-half, -half), FGPoint(half - 1, half - 1));
         node->position.value = ZBVector2T<float>(float(x), float(y));
-        spacing.addMark(FCLabelSpacing::Mark{node, series});
+        holder->adoptChild(node);
+        spacing.addMarks(FCLabelSpacing::Marks{holder, series});
         return node;
     }
     void setApart(FGRect const& plot = kPlot) { spacing.setApart(plot, 0.0f); }

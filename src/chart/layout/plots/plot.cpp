@@ -381,10 +381,10 @@ int FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, 
         FCLabelSpacing::Label{label, box, own, body, seriesIndex, across, seriesRep, index});
 }
 
-void FCPlot::listMarker(FGNode* marker, int seriesIndex)
+void FCPlot::listMarkers(FGNode* holder, int seriesIndex)
 {
-    if (marker && plotArea)
-        plotArea->labelSpacing.addMark(FCLabelSpacing::Mark{marker, seriesIndex});
+    if (holder && plotArea)
+        plotArea->labelSpacing.addMarks(FCLabelSpacing::Marks{holder, seriesIndex});
 }
 
 void FCPlot::listLabelButtons(FGNode* node)

@@ -251,9 +251,9 @@ public:
     // area or when it cannot be listed (the label then stays).
     int listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex, bool across,
                        FCSeriesSelRep* seriesRep, int index);
-    // Lists a marker of series seriesIndex: the other series' labels keep
-    // clear of it.
-    void listMarker(FGNode* marker, int seriesIndex);
+    // Lists the markers of series seriesIndex, the children of holder: the
+    // other series' labels keep clear of them.
+    void listMarkers(FGNode* holder, int seriesIndex);
     // Lists a node whose subtree holds buttons that show copies of value
     // labels' parts: a copy moves with its label.
     void listLabelButtons(FGNode* node);

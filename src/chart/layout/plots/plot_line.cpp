@@ -252,8 +252,8 @@ void FCPlotLine::prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series)
     fcListedIndices(series, &listedIndices);
 }
 
-bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
-                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
+bool fcAddSeriesHolders(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
+                        ZBTArray<int>* seriesIndices, int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
 {
     FGNode* labels = labelHolders->addNode();
     FGNode* markers = labels ? markerHolders->addNode() : nullptr;
@@ -270,12 +270,15 @@ bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders,
     }
     *labelHolder = labels;
     *markerHolder = markers;
+    if (plot)
+        plot->listMarkers(markers, seriesIndex);
     return true;
 }
 
 bool FCPlotLine::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
 {
-    return fcAddSeriesHolders(&labelHolders, &markerHolders, &seriesIndices, seriesIndex, labelHolder, markerHolder);
+    return fcAddSeriesHolders(this, &labelHolders, &markerHolders, &seriesIndices, seriesIndex, labelHolder,
+                              markerHolder);
 }
 
 FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,

@@ -69,8 +69,10 @@ FCSegmentGenerator fcLineSegmentGenerator(int32_t kind);
 // new label holder, a new marker holder and the series index to the three
 // per-series arrays; false (nothing kept) when they cannot all be stored,
 // so that the arrays stay aligned and a series without them is not drawn.
-bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
-                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
+// The marker holder's markers are listed for plot's labels to keep clear
+// of (FCPlot::listMarkers).
+bool fcAddSeriesHolders(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
+                        ZBTArray<int>* seriesIndices, int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
 
 // Whether a series line surely keeps a segment once the segment
 // generator, the merge of short segments and the dashes have run (the
@@ -341,11 +343,10 @@ public:
                               int32_t* labelInterval, int32_t* markerInterval);
     // A new node of plot->nodes at point showing the value's marker: the
     // value style's own shape when ownLook, else seriesShape (the default
-    // style's shared one), listed as a marker of series seriesIndex
-    // (FCPlot::listMarker). Null when there is no shape or no node, and
+    // style's shared one). Null when there is no shape or no node, and
     // when point lies outside the plot rectangle.
     static FGNode* makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
-                                  FGShape* seriesShape, FGPoint const& point, int seriesIndex);
+                                  FGShape* seriesShape, FGPoint const& point);
     // A new node of plot->nodes holding value index's label with text
     // (makeValueLabel), placed where it says and listed to be set apart
     // (FCPlot::listValueLabel) as the label of value index of series

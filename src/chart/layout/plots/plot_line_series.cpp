@@ -96,7 +96,7 @@ bool FCPlotLine::seriesMap(int n, SeriesMap* map) const
 }
 
 FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
-                                   FGShape* seriesShape, FGPoint const& point, int seriesIndex)
+                                   FGShape* seriesShape, FGPoint const& point)
 {
     // A marker centred outside the plot rectangle marks nothing there.
     if (!plot->insidePlotRect(point))
@@ -115,7 +115,6 @@ FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* v
     // The node holds its own reference now.
     if (own)
         own->unref();
-    plot->listMarker(marker, seriesIndex);
     return marker;
 }
 
@@ -251,8 +250,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                 if (fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, value.isMin,
                              value.isMax)
                     && !(i == last && vs->line.arrowHead))
-                    marker = makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point,
-                                            series->index);
+                    marker = makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point);
                 markerHolder->addChild(marker);
             }
 

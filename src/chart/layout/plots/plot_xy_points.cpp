@@ -237,8 +237,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 if (fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, yv.isMin,
                                     yv.isMax)
                     && (bubbles || !(i == last && vs->line.arrowHead)))
-                    marker = FCPlotLine::makeMarkerNode(plot, scene, vs, vs != &defaultStyle, seriesShape, point,
-                                                        series->index);
+                    marker = FCPlotLine::makeMarkerNode(plot, scene, vs, vs != &defaultStyle, seriesShape, point);
                 out.markerHolder->addChild(marker);
             }
 

@@ -312,8 +312,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
             FGNode* marker = nullptr;
             if (fcValueSelected(seriesStyle->markerMode, markerInterval, i, 0, n - 1, value.isMin,
                                 value.isMax))
-                marker = FCPlotLine::makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point,
-                                                        series->index);
+                marker = FCPlotLine::makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point);
             markerHolder->addChild(marker);
         }
 
