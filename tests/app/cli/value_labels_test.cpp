@@ -353,8 +353,9 @@ std::string labelledStyle(ZBTempDir const& work, std::string const& name)
 
 // The animation styles with labels on every value: once the columns have
 // grown, slid or appeared and the lines have been drawn or risen, no label
-// stands on another, in the scene the movie and the SVG document play and
-// in rsvg-convert's drawing of the document's end.
+// stands on another, in the scenes the movie and the SVG document play, in
+// our player's last frame of the movie and in rsvg-convert's drawing of
+// the document's end.
 TEST_F(ValueLabelsApart, AnimatedChartsEndApart)
 {
     zfInitialize();
@@ -374,6 +375,26 @@ TEST_F(ValueLabelsApart, AnimatedChartsEndApart)
             EXPECT_EQ(chart.labels.size(), 36u);
             EXPECT_EQ(zbExpectLabelsApart(chart), 36);
             if (movie) {
+                // Our player's frame of the movie once the plot has come to
+                // rest: its last, or the last before a looping movie fades
+                // out.
+                FGCompiler compiler;
+                ASSERT_TRUE(compiler.compileToFile(work.wide("c.swf"), area->scene));
+                std::string swf = work.read("c.swf");
+                SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+                ASSERT_TRUE(walked.ok()) << walked.report();
+                FCChartAreaStyle const& look = *area->style;
+                float rest = area->scene->duration;
+                if (look.looping && look.loopKind != FCChartAreaStyle::kLoopNoCover)
+                    rest -= look.fadeTime;
+                int frame = std::min(walked.frameCount - 1, std::max(0, int(rest * area->scene->frameRate) - 1));
+                ZBPicture* picture = FCRenderZlash::renderMovieFile(work.wide("c.swf"), 640, 480, frame);
+                ASSERT_NE(picture, nullptr);
+                RgbPicture played;
+                played.rgb = picturePixels(picture, &played.width, &played.height);
+                delete picture;
+                SCOPED_TRACE("our player's last frame of the movie");
+                expectGlyphsShow(played, chart);
                 delete area;
                 continue;
             }
