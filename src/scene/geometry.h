@@ -112,6 +112,15 @@ struct FGRect {
     // the matrix (in single precision, each coordinate truncated toward
     // zero) and returns it.
     FGRect& transform(FGMatrix const& matrix);
+    // Grows the rectangle to hold other as well and returns it.
+    FGRect& unite(FGRect const& other)
+    {
+        xmin = other.xmin < xmin ? other.xmin : xmin;
+        xmax = other.xmax > xmax ? other.xmax : xmax;
+        ymin = other.ymin < ymin ? other.ymin : ymin;
+        ymax = other.ymax > ymax ? other.ymax : ymax;
+        return *this;
+    }
 };
 
 #endif

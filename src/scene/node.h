@@ -224,6 +224,9 @@ public:
     void animatePositionPowReverse(float t0, ZBVector2T<float> const& p0, float t1, ZBVector2T<float> const& p1,
                                    float p);
     void animateScalePow(float t0, ZBVector2T<float> const& s0, float t1, ZBVector2T<float> const& s1, float p);
+    // Moves the node by (dx, dy) twips at every time: the constant position
+    // and every key of its position curves.
+    void movePosition(float dx, float dy);
 
 private:
     // Releases the content and sets it to null.

@@ -203,6 +203,26 @@ void FGNode::animateScalePow(float t0, Vec2 const& s0, float t1, Vec2 const& s1,
     rampVector(scale, t0, s0, t1, s1, p, false);
 }
 
+void FGNode::movePosition(float dx, float dy)
+{
+    float const by[2] = {dx, dy};
+    for (int i = 0; i < 2; ++i) {
+        position.value[i] += by[i];
+        FGFCurveReal* curve = position.curves[i];
+        if (!curve || by[i] == 0.0f)
+            continue;
+        for (int k = 0; k < curve->keys.count; ++k) {
+            FGFCKey* key = curve->keys.data[k];
+            if (key && key->type == FGFCKey::kKB)
+                static_cast<FGFCKeyKB*>(key)->value += by[i];
+            else if (key && key->type == FGFCKey::kReal)
+                static_cast<FGFCKeyReal*>(key)->value += by[i];
+        }
+        // The spline's spans are sampled again from the moved keys.
+        curve->dirty = true;
+    }
+}
+
 void fgStaggerTiming(float t0, float t1, int n, int overlap, float* step, float* duration)
 {
     if (n <= 0) {

@@ -18,17 +18,6 @@ int64_t scaled(int size, int64_t q)
     return int64_t(size) * q / 1024;
 }
 
-void unite(FGRect& box, FGRect const& other)
-{
-    if (other.xmin < box.xmin)
-        box.xmin = other.xmin;
-    if (other.xmax > box.xmax)
-        box.xmax = other.xmax;
-    if (other.ymin < box.ymin)
-        box.ymin = other.ymin;
-    if (other.ymax > box.ymax)
-        box.ymax = other.ymax;
-}
 
 bool isZero(FGRect const& r)
 {
@@ -149,7 +138,7 @@ void FGText::updateElementBounds(Element* element)
                     clampInt(int64_t(element->y) + scaled(size, b.ymin)),
                     clampInt(int64_t(element->y) + scaled(size, b.ymax)));
         if (any)
-            unite(box, here);
+            box.unite(here);
         else
             box = here;
         any = true;
@@ -172,7 +161,7 @@ void FGText::updateBounds()
         if (!element || isZero(element->bounds))
             continue;
         if (any)
-            unite(box, element->bounds);
+            box.unite(element->bounds);
         else
             box = element->bounds;
         any = true;
@@ -200,7 +189,7 @@ bool FGText::getElementBounds(int index, FGMatrix const& m, FGRect& out) const
         FGMatrix place(s, s, 0.0f, 0.0f, float(walk.pen), float(element->y));
         if (walk.glyph->outline->getTransformedBounds(FGMatrix::compose(outer, place), here)) {
             if (any)
-                unite(out, here);
+                out.unite(here);
             else
                 out = here;
             any = true;
@@ -217,7 +206,7 @@ bool FGText::getBounds(FGMatrix const& m, FGRect& out) const
         if (!getElementBounds(i, m, box))
             continue;
         if (any)
-            unite(out, box);
+            out.unite(box);
         else
             out = box;
         any = true;

@@ -122,6 +122,7 @@ void FCPlotArea::deleteClipLayers()
 void FCPlotArea::releasePlots()
 {
     deleteClipLayers();
+    labelSpacing.clear();
     deletePlots();
     FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
     for (FCAxis* axis : axes)
@@ -781,10 +782,14 @@ void FCPlotArea::build(FCData* data, FGScene* scene, bool animate, bool interact
         if (axis->plots.count > 0)
             axis->draw(scene, animate, interactive);
     }
+    labelSpacing.clear();
     for (int i = 0; i < plots.count; ++i) {
         if (builds(plots.data[i]))
             plots.data[i]->build(data, scene, animate, interactive);
     }
+    // Every plot's labels are known only now: a column plot's labels meet
+    // a line plot's as they meet each other.
+    labelSpacing.setApart(inner, scene ? scene->duration : 0.0f);
 }
 
 int64_t FCPlotArea::leastMovieDepths(FCData* data, bool animate)

@@ -15,6 +15,7 @@
 #include "chart/layout/h_axis.h"
 #include "chart/layout/nodes_array.h"
 #include "chart/layout/v_axis.h"
+#include "chart/layout/value_label_spacing.h"
 #include "scene/geometry.h"
 
 class FCAnnotsList;
@@ -49,6 +50,8 @@ public:
     FGNode* background;        // node of the background rectangle; owned; null
     FCNodesArray clipLayers;   // the clip layers (tag 9) that hold the plots' lines, areas, bodies and
                                //   shadows inside the inner rectangle; owned, their children not
+    FCLabelSpacing labelSpacing; // the value labels the plots list while they build, set apart once
+                                 //   every plot is built; empty between builds
 
     // Empty rectangle; no chart area, style or plots; inner rectangle 0;
     // grid lines of kinds 0 and 1; the four axes; no background.
@@ -97,7 +100,9 @@ public:
     // coordinates), the two grid lines and their fade-in.
     void buildBackground(FGScene* scene, bool animate);
     // The background, then every used axis, then every plot that has the
-    // axes its style needs. interactive makes the chart-event buttons.
+    // axes its style needs; then the plots' value labels are set apart as
+    // they stand at the end of the scene (labelSpacing). interactive makes
+    // the chart-event buttons.
     void build(FCData* data, FGScene* scene, bool animate, bool interactive);
     // The least number of display depths the plots that build would take
     // in a movie of this layout (FCPlot::leastMovieDepths, summed), before

@@ -368,18 +368,20 @@ inline FCChartArea* zbMakeCommandLineChart(std::string const& home, std::vector<
 
 // Makes the chart of args in the test's own process as the command line
 // does, with home as its installation and no standard input, and builds
-// its scene in the end state of its animation, as the outputs read it,
-// writing nothing. The chart made, owned by the caller (data holds its
-// data), or null when the options are not taken.
+// its scene, writing nothing: by default in the end state of its
+// animation, as the pictures and documents read it; animated (noAnimation
+// false) and with chart-event buttons (interactive) as a movie reads it.
+// The chart made, owned by the caller (data holds its data), or null when
+// the options are not taken.
 inline FCChartArea* zbBuildCommandLineScene(std::string const& home, std::vector<std::string> const& args,
-                                            FCData& data)
+                                            FCData& data, bool noAnimation = true, bool interactive = false)
 {
     FCGenCmdLine record;
     if (zbParseArgs(record, zbWideArgs(args)).stop != kFCGenParseDone)
         return nullptr;
     FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.c_str()), nullptr, data);
     if (area)
-        fcGenBuildScene(area, &data, true, false);
+        fcGenBuildScene(area, &data, noAnimation, interactive);
     return area;
 }
 

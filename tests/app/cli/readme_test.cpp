@@ -67,7 +67,9 @@
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
 #include "name_crossings.h"
+#include "player/model/player_setup.h"
 #include "program_fixtures.h"
+#include "seen_labels.h"
 #include "scene/node.h"
 #include "scene/shape.h"
 #include "support/as_other_user.h"
@@ -4373,6 +4375,38 @@ TEST(ReadmeClaims, ColourNamesAreTheListedKeywords)
 }
 
 class ReadmeCharts : public ProgramFontsTest {};
+
+// Value labels move apart rather than stand on each other, and where the
+// plot has no room left a label is left out: forty series whose first
+// values stand at the top of the value axis, in a small chart, more labels
+// than the plot holds, in the bundled label styles.
+TEST_F(ReadmeCharts, ValueLabelsMoveApartOrAreLeftOut)
+{
+    EXPECT_README_SAYS("labels that would meet, or that would cover another series' marker, move apart along the "
+                       "value axis, each by the least distance that clears it, inside the plot and beside its value; "
+                       "a label that meets nothing stays where it is.");
+    EXPECT_README_SAYS("Where the plot has no room left for a label, that label is left out, so that every label "
+                       "shown shows its whole number.");
+    zfInitialize();
+    std::string rows = "Region;Q1;Q2";
+    for (int i = 0; i < 40; ++i)
+        rows += "\\nS" + std::to_string(i) + ";9990.5;" + std::to_string(9000 + 10 * i);
+    for (char const* style : {"column-labels.kcs", "line-events.kcs"}) {
+        SCOPED_TRACE(style);
+        FCData data;
+        FCChartArea* area = zbBuildCommandLineScene(
+            std::string(), {"-s", KLV_SOURCE_DIR "/samples/" + std::string(style), "--width", "240", "--height", "180",
+                            "--axis-max", "1", "10000", "-n", rows},
+            data);
+        ASSERT_NE(area, nullptr);
+        SeenChart chart = zbSeenAt(*area->scene, 0.0f);
+        ASSERT_EQ(chart.labels.size(), 80u);
+        int shown = zbExpectLabelsApart(chart);
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, 80);
+        delete area;
+    }
+}
 
 // Category names at a zero line inside the plot: outside the plot along
 // its edge wherever a plot draws past the line on their side; beside the

@@ -343,8 +343,10 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsNeverPassThePlotsDepths)
                                         : kind.type == kFCChartPie || kind.type == kFCChartDoughnut ? 18
                                                                                                      : 16;
                         // With every part shown, still or appearing, the
-                        // label of each present value too, and its error
-                        // bar where the plot draws them.
+                        // label of each present value too (a slice's, or
+                        // the chart-event button that takes the place of
+                        // a column's or bar's), and its error bar where
+                        // the plot draws them.
                         if (look == Look::Everything && anim != 2 && anim != -1)
                             continue;
                         if (look == Look::Everything)
@@ -359,8 +361,8 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsNeverPassThePlotsDepths)
 }
 
 // The series parts of lines, points and bubbles count at every value:
-// still, appearing, and (but the markers and labels of Draw, which the
-// line reaches only at its end) with every other animation.
+// still, appearing, and (but the markers of Draw, which the line reaches
+// only at its end) with every other animation.
 TEST_F(ChartAreaMovie, LeastMovieDepthsCountEveryValuesParts)
 {
     struct Case {
@@ -369,16 +371,17 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsCountEveryValuesParts)
         int64_t perValue; // parts counted at each of the 17 present values
         char const* name;
     };
-    // Lines: marker, label, error bar and button; points: the same with
-    // the X error bar, bubbles with their bubble too (but at the value of
-    // size 0). Draw: the error bars, and the buttons of lines, whose event
-    // nodes show from the start.
+    // Lines: marker, error bar and button; points: the same with the X
+    // error bar, bubbles with their bubble too (but at the value of size
+    // 0). Draw: the error bars, and the buttons of lines, whose event nodes
+    // show from the start. No label counts: where the labels are set apart
+    // a label may find no room.
     Case const cases[] = {
-        {kFCChartLine, 0, -1, 4, "line"},         {kFCChartLine, 0, 2, 4, "line appearing"},
-        {kFCChartLine, 0, 3, 2, "line drawn"},    {kFCChartLine, 0, 4, 4, "line scaled"},
-        {kFCChartLine, 0, 6, 4, "line sliding"},  {kFCChartXY, 14, -1, 5, "points"},
-        {kFCChartXY, 14, 2, 5, "points appearing"}, {kFCChartXY, 14, 3, 2, "points drawn"},
-        {kFCChartBubble, 27, -1, 6, "bubbles"},   {kFCChartBubble, 27, 2, 6, "bubbles appearing"},
+        {kFCChartLine, 0, -1, 3, "line"},         {kFCChartLine, 0, 2, 3, "line appearing"},
+        {kFCChartLine, 0, 3, 2, "line drawn"},    {kFCChartLine, 0, 4, 3, "line scaled"},
+        {kFCChartLine, 0, 6, 3, "line sliding"},  {kFCChartXY, 14, -1, 4, "points"},
+        {kFCChartXY, 14, 2, 4, "points appearing"}, {kFCChartXY, 14, 3, 2, "points drawn"},
+        {kFCChartBubble, 27, -1, 5, "bubbles"},   {kFCChartBubble, 27, 2, 5, "bubbles appearing"},
     };
     double const m = kMissing;
     std::vector<std::vector<double>> const data = {{5, -3, 4, -6, 2, 7}, {4, 2, -5, 3, 1, 0}, {3, 6, 2, m, 8, 1}};
@@ -407,9 +410,11 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsCountEveryValuesParts)
 // holds stops after the layout when it is built for a movie: no plot node
 // is made, so that little memory is needed (the build gets 48 MB here),
 // and compiling says it holds too many objects. The parts that take the
-// chart past the limit: slices, and at every value a chart-event button, a
-// label, an error bar, a marker or a bubble (columns, bars and trading days
-// that many are narrower than a pixel and drawn pixel by pixel).
+// chart past the limit: slices and their labels, and at every value a
+// chart-event button, an error bar, a marker or a bubble (columns, bars and
+// trading days that many are narrower than a pixel and drawn pixel by
+// pixel). The labels of the other kinds do not count: where they are set
+// apart a label may find no room.
 // Built for a picture, the same chart is whole.
 TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
 {
@@ -426,9 +431,7 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
         {kFCChartLine, 0, {repeated({1, 2, 3}, n)}, Look::Events, "line buttons"},
         {kFCChartLine, 0, {repeated({1, 2, 3}, n)}, Look::ErrorBars, "line error bars"},
         {kFCChartXY, 14, {repeated({1, 2, 3}, n)}, Look::Markers, "point markers"},
-        {kFCChartXY, 14, {repeated({1, 2, 3}, n)}, Look::Labels, "point labels"},
         {kFCChartBubble, 27, {repeated({1, 2, 3}, n)}, Look::Plain, "bubbles"},
-        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, Look::Labels, "column labels"},
         {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, Look::ErrorBars, "column error bars"},
         {kFCChartPie, 12, {repeated({1, 2, 3}, half)}, Look::Labels, "pie labels"},
     };
@@ -458,7 +461,7 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
             EXPECT_EQ(stream.size, 0) << c.name;
         }
         // A picture build is no movie: the chart is drawn whole.
-        if (c.type == kFCChartColumn && c.look == Look::Labels) {
+        if (c.type == kFCChartColumn && c.look == Look::ErrorBars) {
             KindChart chart(c.type, c.subType, c.series);
             chart.area.buildScene(&chart.data, true);
             EXPECT_FALSE(chart.area.tooManyObjects);

@@ -368,3 +368,27 @@ void FCPlot::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesR
     if (rep)
         rep->addRect(box, 7);
 }
+
+int FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex,
+                           bool across, FCSeriesSelRep* seriesRep, int index)
+{
+    if (!label)
+        return -1;
+    addValueLabelRep(label, box, seriesRep, index);
+    if (!plotArea)
+        return -1;
+    return plotArea->labelSpacing.addLabel(
+        FCLabelSpacing::Label{label, box, own, body, seriesIndex, across, seriesRep, index});
+}
+
+void FCPlot::listMarkers(FGNode* holder, int seriesIndex)
+{
+    if (holder && plotArea)
+        plotArea->labelSpacing.addMarks(FCLabelSpacing::Marks{holder, seriesIndex});
+}
+
+void FCPlot::listLabelButtons(FGNode* node)
+{
+    if (node && plotArea)
+        plotArea->labelSpacing.addButton(node);
+}

@@ -237,6 +237,26 @@ public:
     // label outline of seriesRep's entry for index; nothing without a
     // label or a seriesRep.
     static void addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesRep, int index);
+
+    // --- Value labels set apart (the plot area's FCLabelSpacing) ---
+
+    // Lists the label of value index of series seriesIndex, whose rectangle
+    // in its own coordinates is box, to be set apart from the other labels
+    // once every plot is built; own is what it must not come to cover on
+    // the page (its value's marker or point, or, with body, its column or
+    // bar, which it does not pass either), across tells that its value
+    // axis runs across the page (bars). Its outline goes to seriesRep now,
+    // where the label stands (addValueLabelRep), and moves with it. Returns
+    // the label's entry in the plot area's labelSpacing, -1 without a plot
+    // area or when it cannot be listed (the label then stays).
+    int listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex, bool across,
+                       FCSeriesSelRep* seriesRep, int index);
+    // Lists the markers of series seriesIndex, the children of holder: the
+    // other series' labels keep clear of them.
+    void listMarkers(FGNode* holder, int seriesIndex);
+    // Lists a node whose subtree holds buttons that show copies of value
+    // labels' parts: a copy moves with its label.
+    void listLabelButtons(FGNode* node);
 };
 
 // The plot of style's kind, constructed with owner and style; null for a

@@ -115,7 +115,7 @@ void FCPlotBubble::layoutSeries(ZBTArray<FCDataSeries*> const& list, FCData* dat
         FGNode* labelHolder = nullptr;
         FGNode* markerHolder = nullptr;
         if (!seriesStyle
-            || !fcAddSeriesHolders(&labelHolders, &markerHolders, &seriesIndices, s->index, &labelHolder,
+            || !fcAddSeriesHolders(this, &labelHolders, &markerHolders, &seriesIndices, s->index, &labelHolder,
                                    &markerHolder))
             continue;
         buildSeriesBubbles(k, scene, data, s, seriesStyle, &record.points, &radii, labelHolder, markerHolder,

@@ -233,12 +233,19 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
     int32_t position[2] = {0, 0};
     int32_t labelBox[4] = {0, 0, 0, 0};
     int32_t const* button = box.button;
+    // The value's box on the page, which its label keeps clear of when the
+    // labels are set apart.
+    int32_t const along0 = box.base < box.end ? box.base : box.end;
+    int32_t const along1 = box.base < box.end ? box.end : box.base;
+    int32_t const across0 = box.x0 < box.x1 ? box.x0 : box.x1;
+    int32_t const across1 = box.x0 < box.x1 ? box.x1 : box.x0;
+    FGRect const own = bar ? FGRect(along0, along1, across0, across1) : FGRect(across0, across1, along0, along1);
     if (grow != kFCGrowNone) {
         // The label's start state against a 10-twip stub at the base, then
         // its end state against the whole box.
         int32_t stub = fcSaturate(box.base > box.end ? int64_t(box.base) - 10 : int64_t(box.base) + 10);
         place(scene, label, text, seriesStyle, labelStyle, labelOffset, box.base, stub, box.x0, box.x1, rect,
-              &labelScale, &rotation, position, nullptr);
+              &labelScale, &rotation, position, labelBox);
         v->labelScaleFrom = labelScale;
         v->labelFrom = FGPoint(position[0], position[1]);
         fcPlaceValueLabel(bar, text, seriesStyle, labelStyle, labelOffset, box.base, box.end, box.x0, box.x1, rect,
@@ -249,6 +256,8 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
             label->rotation.setConstant();
             label->rotation.value = rotation;
         }
+        listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, true, series->index, bar,
+                       nullptr, d);
         if (interactive && seriesStyle->chartEvents != 0)
             fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3],
                               true, v->labelScaleTo, &v->labelTo, true, series->index, d);
@@ -267,7 +276,8 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
     label->position.setConstant();
     label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
 
-    addValueLabelRep(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), seriesRep, d);
+    listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, true, series->index, bar,
+                   seriesRep, d);
 
     if (interactive && seriesStyle->chartEvents != 0)
         fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3], false,
@@ -326,7 +336,11 @@ int64_t FCPlotBoxes::leastMovieDepths(FCData* data, bool animate)
             if (errorRange(errorBar, series, value.value, run.logarithmic, range)
                 && errorBarMarks(*errorBar, run.map.at(range[0]), run.map.at(range[1]), run.map.at(range[2])))
                 ++count;
-            if (fcValueSelected(seriesStyle->labelMode, labelInterval, d, first, last, value.isMin, value.isMax)
+            // A label may be hidden where the labels are set apart and
+            // find no room; the chart-event button that takes the place
+            // of a series' labels always shows.
+            if (seriesStyle->chartEvents != 0
+                && fcValueSelected(seriesStyle->labelMode, labelInterval, d, first, last, value.isMin, value.isMax)
                 && makeValueLabelText(data, series, seriesStyle, d, seriesStyle->getLabelStyle(d), &text))
                 ++count;
         }

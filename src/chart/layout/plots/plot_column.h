@@ -56,11 +56,12 @@ public:
     // the value axis, a box that is no point, FCFrameStyle::marksBox; none
     // in a crowded plot, whose pixels put a value's body into another
     // value's node or round it away), its
-    // error bar of some length, and its label when the label mode picks it
-    // and its text is not empty (the label's text, or the chart-event
-    // button that takes its place). Every animation ends with all of them
-    // shown, once it takes time: the labels and error bars of one that
-    // takes none are left out.
+    // error bar of some length, and, of a series with chart events, the
+    // button that takes the place of its label when the label mode picks
+    // it and its text is not empty. Labels are left out: where they are
+    // set apart a label may find no room. Every animation ends with all of
+    // them shown, once it takes time: the buttons and error bars of one
+    // that takes none are left out.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static layout whose values then appear one after another, each

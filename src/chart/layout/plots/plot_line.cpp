@@ -160,7 +160,7 @@ int64_t FCPlotLine::leastMovieDepths(FCData* data, bool animate)
     int64_t count = leastStockDepths(list);
     for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
         if (list.data[k])
-            count += leastSeriesDepths(data, list.data[k], kind, animate);
+            count += leastSeriesDepths(list.data[k], kind, animate);
     }
     return count;
 }
@@ -252,8 +252,8 @@ void FCPlotLine::prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series)
     fcListedIndices(series, &listedIndices);
 }
 
-bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
-                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
+bool fcAddSeriesHolders(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
+                        ZBTArray<int>* seriesIndices, int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
 {
     FGNode* labels = labelHolders->addNode();
     FGNode* markers = labels ? markerHolders->addNode() : nullptr;
@@ -270,12 +270,15 @@ bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders,
     }
     *labelHolder = labels;
     *markerHolder = markers;
+    if (plot)
+        plot->listMarkers(markers, seriesIndex);
     return true;
 }
 
 bool FCPlotLine::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
 {
-    return fcAddSeriesHolders(&labelHolders, &markerHolders, &seriesIndices, seriesIndex, labelHolder, markerHolder);
+    return fcAddSeriesHolders(this, &labelHolders, &markerHolders, &seriesIndices, seriesIndex, labelHolder,
+                              markerHolder);
 }
 
 FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,
@@ -388,6 +391,9 @@ FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* s
     FGNode* holder = eventNodes->addNode();
     if (!holder)
         return nullptr;
+    // Its buttons show the labels again: a label set apart moves them too.
+    if (plot)
+        plot->listLabelButtons(holder);
 
     // The library keeps the shape; each button record takes a reference.
     FGShape* hit = fcNewHitShape(scene, 0, 0, 0, 255);

@@ -69,8 +69,10 @@ FCSegmentGenerator fcLineSegmentGenerator(int32_t kind);
 // new label holder, a new marker holder and the series index to the three
 // per-series arrays; false (nothing kept) when they cannot all be stored,
 // so that the arrays stay aligned and a series without them is not drawn.
-bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
-                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
+// The marker holder's markers are listed for plot's labels to keep clear
+// of (FCPlot::listMarkers).
+bool fcAddSeriesHolders(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
+                        ZBTArray<int>* seriesIndices, int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
 
 // Whether a series line surely keeps a segment once the segment
 // generator, the merge of short segments and the dashes have run (the
@@ -346,13 +348,16 @@ public:
     static FGNode* makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
                                   FGShape* seriesShape, FGPoint const& point);
     // A new node of plot->nodes holding value index's label with text
-    // (makeValueLabel), placed where it says; its box goes into the label
-    // part of seriesRep's entry for index when seriesRep is given. Null when
-    // the node cannot be made.
+    // (makeValueLabel), placed where it says and listed to be set apart
+    // (FCPlot::listValueLabel) as the label of value index of series
+    // seriesIndex, keeping clear of its value's marker; its box goes into
+    // the label part of seriesRep's entry for index when seriesRep is given.
+    // box receives the label's rectangle, listed its entry in the plot
+    // area's labelSpacing (-1 for none). Null when the node cannot be made.
     static FGNode* makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                       FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                       FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
-                                      int index, FGRect* box = nullptr);
+                                      int seriesIndex, int index, FGRect* box = nullptr, int* listed = nullptr);
     // The bar style draws bars: a display mode and a line of some kind and
     // width.
     static bool errorBarShows(FCErrBarStyle const& bar);
@@ -414,6 +419,7 @@ private:
         FCValueStyle const* valueStyle; // the value's look; not owned
         FCLabelStyle const* labelStyle; // not owned
         bool ownOffset;                 // the label is moved by an offset of its own
+        int listed;                     // its entry in the plot area's labelSpacing, -1 for none
     };
     // The drawn lines of a build's series as the labels see them: the
     // segments of each series position's line, merged as buildSeriesLine
@@ -454,17 +460,18 @@ private:
 
     // The nodes of one listed series that the build of animation kind kind
     // (kFCAnimNone without animation) surely shows in a movie's last frame:
-    // per present value its marker and label (when its mode picks it, the
-    // marker inside the plot rectangle, each drawing something) and its
-    // error bar of some length; per present value a chart-event button
-    // when the series gets its event node. Parts that a build shows only
-    // from a time the movie may not reach are left out: the labels and
-    // buttons of the static build of an animated chart whose plot has no
-    // animation of its own, the markers and labels of Draw, which show as
-    // the line reaches them and so may wait until its very end, and every
-    // timed part of an animation that takes no time. Stops counting once
-    // the count passes kFCDepthsPastLimit.
-    int64_t leastSeriesDepths(FCData* data, FCDataSeries* series, int kind, bool animate);
+    // per present value its marker (when its mode picks it, inside the
+    // plot rectangle, drawing something) and its error bar of some length;
+    // per present value a chart-event button when the series gets its
+    // event node. The labels are left out: where they are set apart a
+    // label may find no room. Parts that a build shows only from a time
+    // the movie may not reach are left out too: the buttons of the static
+    // build of an animated chart whose plot has no animation of its own,
+    // the markers of Draw, which show as the line reaches them and so may
+    // wait until its very end, and every timed part of an animation that
+    // takes no time. Stops counting once the count passes
+    // kFCDepthsPastLimit.
+    int64_t leastSeriesDepths(FCDataSeries* series, int kind, bool animate);
     // The stock parts of leastMovieDepths: the strokes of each high-low
     // line of some length and each open-close box.
     int64_t leastStockDepths(ZBTArray<FCDataSeries*> const& list);

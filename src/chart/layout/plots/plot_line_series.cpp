@@ -121,19 +121,31 @@ FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* v
 FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                        FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle,
                                        FCLabelStyle* labelStyle, FGPoint const& offset, FGPoint const& point,
-                                       FCSeriesSelRep* seriesRep, int index, FGRect* box)
+                                       FCSeriesSelRep* seriesRep, int seriesIndex, int index, FGRect* box,
+                                       int* listed)
 {
     FGNode* label = plot->nodes.addNode();
     if (!label)
         return nullptr;
     FGPoint at;
-    FGRect own;
-    makeValueLabel(plot, scene, label, text, seriesStyle, valueStyle, labelStyle, offset, point, &at, &own);
+    FGRect rect;
+    makeValueLabel(plot, scene, label, text, seriesStyle, valueStyle, labelStyle, offset, point, &at, &rect);
     label->position.setConstant();
     label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
-    addValueLabelRep(label, own, seriesRep, index);
+    // The room its marker takes around the value's point, where the label
+    // was placed beside it.
+    int64_t marker = 0;
+    int64_t gap = 0;
+    if (labelStyle)
+        valueLabelRooms(valueStyle, *labelStyle, &marker, &gap);
+    int64_t const half = marker / 2;
+    FGRect const own(fcSaturate(point.x - half), fcSaturate(point.x + half), fcSaturate(point.y - half),
+                     fcSaturate(point.y + half));
+    int entry = plot->listValueLabel(label, rect, own, false, seriesIndex, false, seriesRep, index);
     if (box)
-        *box = own;
+        *box = rect;
+    if (listed)
+        *listed = entry;
     return label;
 }
 
@@ -254,17 +266,20 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
             if (labelHolder) {
                 FGNode* label = nullptr;
                 FGRect box;
+                int listed = -1;
+                // The outline follows once the label has stepped off its
+                // line.
                 if (fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, value.isMin,
                              value.isMax)
                     && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle, *labelOffset, point,
-                                               nullptr, i, &box);
+                                               nullptr, series->index, i, &box, &listed);
                 labelHolder->addChild(label);
                 // A label that cannot be listed stays where its style put
                 // it, without its selection outline.
                 if (label)
                     labels.append(PlacedLabel{label, i, point, box, vs, labelStyle,
-                                              labelOffset->x != 0 || labelOffset->y != 0});
+                                              labelOffset->x != 0 || labelOffset->y != 0, listed});
             }
         }
     }
@@ -284,8 +299,13 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
     FCLineStyle const& drawn = defaultStyle.line.line;
     if (drawn.kind != 0 && drawn.width != 0)
         placeLabelsOffLine(labels, position, *segments, drawn.width, seriesStyle->seriesOption);
-    for (int k = 0; k < labels.count; ++k)
-        addValueLabelRep(labels.data[k].node, labels.data[k].box, seriesRep, labels.data[k].index);
+    for (int k = 0; k < labels.count; ++k) {
+        PlacedLabel const& label = labels.data[k];
+        addValueLabelRep(label.node, label.box, seriesRep, label.index);
+        // The outline moves with the label where the labels are set apart.
+        if (plotArea && label.listed >= 0 && label.listed < plotArea->labelSpacing.labels.count)
+            plotArea->labelSpacing.labels.data[label.listed].rep = seriesRep;
+    }
     defaultStyle.line.line.dashPolyline(*segments, defaultStyle.line.dashKind);
     if (defaultStyle.line.arrowHead) {
         int64_t h = int64_t(bottom) - top + 1;
@@ -339,7 +359,7 @@ void FCPlotLine::traceSeriesLine(FCDataSeries const* series, FCSeriesStyle const
         generator(buffer, buffered, origin, width, yScale, segments);
 }
 
-int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int kind, bool animate)
+int64_t FCPlotLine::leastSeriesDepths(FCDataSeries* series, int kind, bool animate)
 {
     FCSeriesStyle* seriesStyle = getSeriesStyle(series->index);
     ZBTArray<FCDataValues::Value> const& values = series->y.values;
@@ -352,12 +372,11 @@ int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int ki
     // alpha 0 at its end.
     if (timed && !(style->animEnd - style->animStart > 0.0f))
         return 0;
-    // The static build of an animated chart shows the labels (or the event
-    // node) from the animation start: within the movie only when the plot's
-    // own animation times count for its length.
+    // The static build of an animated chart shows the event node from the
+    // animation start: within the movie only when the plot's own animation
+    // times count for its length.
     bool waits = animate && !timed && !(style->hasAnim() && style->animStart < style->animEnd);
     bool markers = kind != 3;
-    bool labels = kind != 3 && !waits;
     FCLineValueStyle const& line = seriesStyle->defaultValueStyle.line;
     bool lineShows = line.line.kind != 0 && line.line.width != 0;
     // The scales and slides make the event node whatever the line; the
@@ -377,7 +396,6 @@ int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int ki
     FCErrBarStyle const& bar = seriesStyle->valueErrorBars;
     bool errorBars = errorBarShows(bar);
     bool logarithmic = vAxis->style->logarithmic;
-    ZBStringW text;
     int64_t count = 0;
     int64_t present = 0;
     for (int i = 0; i < n && count < kFCDepthsPastLimit; ++i) {
@@ -400,9 +418,6 @@ int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int ki
             errorBarValues(bar, series->y, value.value, logarithmic, &c, &low, &high);
             count += errorBarMarks(bar, map.y(c), map.y(low), map.y(high)) ? 1 : 0;
         }
-        if (labels && fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, value.isMin, value.isMax)
-            && makeValueLabelText(data, series, seriesStyle, i, seriesStyle->getLabelStyle(i), &text))
-            ++count;
     }
     // One button per present value.
     if (events && (kind >= 4 && kind <= 7 ? true : witness.sure()))

@@ -182,7 +182,7 @@ void FCPlotXY::reset()
 
 bool FCPlotXY::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
 {
-    return fcAddSeriesHolders(&labelHolders, &markerHolders, &seriesIndices, seriesIndex, labelHolder, markerHolder);
+    return fcAddSeriesHolders(this, &labelHolders, &markerHolders, &seriesIndices, seriesIndex, labelHolder, markerHolder);
 }
 
 void FCPlotXY::layoutXY(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animate,

@@ -73,14 +73,14 @@ int32_t fcBubbleRadius(FCSeriesStyle const& seriesStyle, FCXYAxisMap const& xAxi
 // build for animate certainly shows at its end (FCPlot::leastMovieDepths),
 // per drawn value as fcBuildXYSeries and the builders make them: the
 // marker its mode picks inside the plot rectangle that draws something,
-// the label its mode picks whose text is not empty, each error bar of
-// some length, a bubble inside the rectangle that draws, and a chart-event
-// button when the series gets its event node (bubbles: always; points:
-// when the line shows and surely keeps a segment). Left out: the markers
-// and labels of the points' Draw (they show as the line reaches them,
+// each error bar of some length, a bubble inside the rectangle that draws,
+// and a chart-event button when the series gets its event node (bubbles:
+// always; points: when the line shows and surely keeps a segment). Left
+// out: the labels, which may find no room where the labels are set apart;
+// the markers of the points' Draw (they show as the line reaches them,
 // which may be the movie's very end) and the buttons of every points'
 // builder but the static one and Appear (they show a series' event node
-// as its line ends); the labels and buttons of the static build of an
+// as its line ends); the buttons of the static build of an
 // animated chart whose plot has no animation of its own (they show from a
 // time the movie may not reach); everything of an animation that takes no
 // time. Counting stops once the count passes kFCDepthsPastLimit.

@@ -132,7 +132,7 @@ bool buildSeriesFrames(FCPlotXY& plot, ZBTArray<FCDataSeries*> const& list, FCDa
         b.series = list.data[k];
         b.seriesStyle = b.series ? plot.getSeriesStyle(b.series->index) : nullptr;
         if (!b.seriesStyle
-            || !fcAddSeriesHolders(&plot.labelHolders, &plot.markerHolders, &plot.seriesIndices, b.series->index,
+            || !fcAddSeriesHolders(&plot, &plot.labelHolders, &plot.markerHolders, &plot.seriesIndices, b.series->index,
                                    &b.labelHolder, &b.markerHolder))
             continue;
         b.record = new SeriesLine();

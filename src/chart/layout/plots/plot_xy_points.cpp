@@ -264,7 +264,8 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                                     yv.isMax)
                     && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = FCPlotLine::makeValueLabelNode(plot, scene, text, seriesStyle, vs, labelStyle,
-                                                           *seriesStyle->getLabelOffset(i), point, seriesRep, i);
+                                                           *seriesStyle->getLabelOffset(i), point, seriesRep,
+                                                           series->index, i);
                 out.labelHolder->addChild(label);
             }
 
@@ -332,7 +333,6 @@ namespace {
 // builder).
 struct ShownParts {
     bool markers = false;         // the markers picked by their mode, inside the plot rectangle, that draw
-    bool labels = false;          // the value labels picked by their mode, whose text is not empty
     bool bubbles = false;         // the bubbles inside the plot rectangle that draw
     bool buttons = false;         // one chart-event button per drawn value
     bool buttonsNeedLine = false; // ...only when the series line shows and keeps a segment
@@ -340,7 +340,7 @@ struct ShownParts {
 
 // The parts of one series of plot (a bubble series with bubbles) counted as
 // fcBuildXYSeries makes them, without making them.
-int64_t leastSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, bool bubbles,
+int64_t leastSeriesDepths(FCPlot* plot, FCDataSeries* series, FCSeriesStyle* seriesStyle, bool bubbles,
                           ShownParts const& parts)
 {
     FCXYAxisMap xAxis;
@@ -371,7 +371,6 @@ int64_t leastSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSe
 
     FCErrBarStyle const* bars[2] = {&seriesStyle->xErrorBars, &seriesStyle->valueErrorBars};
     bool barsShow[2] = {FCPlotLine::errorBarShows(*bars[0]), FCPlotLine::errorBarShows(*bars[1])};
-    ZBStringW text;
     int64_t count = 0;
     int64_t drawnValues = 0;
     for (int i = 0; i < n && count < kFCDepthsPastLimit; ++i) {
@@ -404,9 +403,6 @@ int64_t leastSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSe
                       vertical ? vStyle.logarithmic : hStyle.logarithmic, vertical ? yAxis : xAxis, &c, &low, &high);
             count += plot->errorBarMarks(*bars[vertical], c, low, high) ? 1 : 0;
         }
-        if (parts.labels && fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, yv.isMin, yv.isMax)
-            && plot->makeValueLabelText(data, series, seriesStyle, i, seriesStyle->getLabelStyle(i), &text))
-            ++count;
     }
     // One button per drawn value.
     if (parts.buttons && seriesStyle->chartEvents != 0 && (!parts.buttonsNeedLine || (lined && witness.sure())))
@@ -434,7 +430,6 @@ int64_t fcLeastPointPlotDepths(FCPlot* plot, FCData* data, bool animate, bool bu
     bool draws = !bubbles && kind == 3;
     ShownParts parts;
     parts.markers = !draws;
-    parts.labels = !draws && !waits;
     parts.bubbles = bubbles;
     parts.buttons = !waits && (bubbles || kind == 2 || !timed);
     parts.buttonsNeedLine = !bubbles;
@@ -442,7 +437,7 @@ int64_t fcLeastPointPlotDepths(FCPlot* plot, FCData* data, bool animate, bool bu
     for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
         FCDataSeries* s = list.data[k];
         if (s)
-            count += leastSeriesDepths(plot, data, s, plot->getSeriesStyle(s->index), bubbles, parts);
+            count += leastSeriesDepths(plot, s, plot->getSeriesStyle(s->index), bubbles, parts);
     }
     return count;
 }

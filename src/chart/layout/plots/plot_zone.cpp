@@ -221,7 +221,7 @@ bool FCPlotZone::startSeries(FCData* data, FGScene* scene, Frame const& frame, i
         return false;
     FGNode* labelHolder = nullptr;
     FGNode* markerHolder = nullptr;
-    if (!fcAddSeriesHolders(&labelHolders, &markerHolders, &seriesIndices, series->index, &labelHolder,
+    if (!fcAddSeriesHolders(this, &labelHolders, &markerHolders, &seriesIndices, series->index, &labelHolder,
                             &markerHolder))
         return false;
     edge->position = position;

@@ -108,8 +108,8 @@ public:
     // Per series, as buildEdge makes them: the marker of every value its
     // mode picks (a missing one at its stacking value) inside the plot
     // rectangle that draws something, the error bar of some length of every
-    // value, the label of every present value its mode picks whose text is
-    // not empty, and a chart-event button per value when the series' edge
+    // value (not its label, which may find no room where the labels are set
+    // apart), and a chart-event button per value when the series' edge
     // surely has a segment (two values or more, not stepped); and where the
     // edge's ends stand at least two twips apart (two values or more, one
     // of them present), the region's fill, its base line and its outline's
@@ -117,7 +117,7 @@ public:
     // apart and an edge without a curve or steps, its filled zone bands.
     // Left out: the zone dividers, the outline the Scale animation shows
     // before the region, and the
-    // labels and buttons of the static build of an animated chart whose
+    // buttons of the static build of an animated chart whose
     // plot has no animation of its own, which show from a time the movie
     // may not reach, and everything of an animation that takes no time.
     int64_t leastMovieDepths(FCData* data, bool animate) override;

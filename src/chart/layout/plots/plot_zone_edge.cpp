@@ -337,7 +337,8 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
                                    value.isMax)
                 && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                 label = FCPlotLine::makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle,
-                                                       *seriesStyle->getLabelOffset(i), point, seriesRep, i);
+                                                       *seriesStyle->getLabelOffset(i), point, seriesRep,
+                                                           series->index, i);
             labelHolder->addChild(label);
         }
 
@@ -476,7 +477,6 @@ int64_t FCPlotZone::leastMovieDepths(FCData* data, bool animate)
     int32_t interval = categoryAxis && categoryAxis->style ? categoryAxis->style->tickInterval : 1;
     interval = interval < 1 ? 1 : interval;
     bool onTicks = categoryAxis && categoryAxis->onTicks;
-    ZBStringW text;
     int64_t count = 0;
     for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
         FCDataSeries* series = list.data[k];
@@ -510,10 +510,6 @@ int64_t FCPlotZone::leastMovieDepths(FCData* data, bool animate)
                              ? 1
                              : 0;
             }
-            if (!waits && !value.curMissing
-                && fcValueSelected(seriesStyle->labelMode, labelInterval, i, 0, n - 1, value.isMin, value.isMax)
-                && makeValueLabelText(data, series, seriesStyle, i, seriesStyle->getLabelStyle(i), &text))
-                ++count;
         }
         // Two values or more give the edge a segment, but where steps are
         // left out; the event node then holds a button per value.

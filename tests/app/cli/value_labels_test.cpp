@@ -1,0 +1,433 @@
+// The value labels of the bundled label styles show their whole numbers:
+// in the scene no glyph of one label lies under another label's backing or
+// glyphs and no backing covers another series' marker, over the bundled
+// samples and tables of close series of every size; in our picture, in
+// pdftoppm's drawing of our PDF, in rsvg-convert's drawing of our SVG and
+// in our player's last frame of our movie every glyph shows; and the
+// movie's buttons show a label again where it stands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/api/gen.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_data.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/series_style.h"
+#include "app/cli/document_output.h"
+#include "export/svg/svg_check.h"
+#include "player/model/player_setup.h"
+#include "program_fixtures.h"
+#include "scene/button.h"
+#include "scene/movie_font.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "scene/text.h"
+#include "scene_every_way.h"
+#include "seen_labels.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The chart of the bundled style (a file of samples/) of width x height
+// pixels drawn from data (the arguments that give it), its scene built as
+// a picture (animation at its end) or as a movie (interactive, animated);
+// null when it cannot be made.
+FCChartArea* labelledChart(std::string const& style, int width, int height, std::vector<std::string> const& data,
+                           bool movie, FCData& chartData)
+{
+    std::vector<std::string> args = {"-s",       KLV_SOURCE_DIR "/samples/" + style,
+                                     "--width",  std::to_string(width),
+                                     "--height", std::to_string(height),
+                                     "-t",       "Sales by region"};
+    args.insert(args.end(), data.begin(), data.end());
+    return zbBuildCommandLineScene(std::string(), args, chartData, !movie, movie);
+}
+
+// A table of series that run close together: each value lies within a
+// twentieth of the table's span of its category's base, the bases spread
+// over a span of 1000 (or around zero, over a span of 100), one decimal.
+std::string closeTable(std::mt19937& random, int series, int categories, bool aroundZero)
+{
+    double const span = aroundZero ? 100.0 : 1000.0;
+    std::uniform_real_distribution<double> base(aroundZero ? -span / 2 : span / 10, aroundZero ? span / 2 : span);
+    std::uniform_real_distribution<double> near(-span / 40, span / 40);
+    std::vector<double> bases;
+    std::string table = "Region";
+    for (int j = 0; j < categories; ++j) {
+        table += ";C" + std::to_string(j + 1);
+        bases.push_back(base(random));
+    }
+    for (int s = 0; s < series; ++s) {
+        table += "\\nS" + std::to_string(s + 1);
+        for (double b : bases) {
+            char value[32];
+            snprintf(value, sizeof value, ";%.1f", b + near(random));
+            table += value;
+        }
+    }
+    return table;
+}
+
+struct Size {
+    int width;
+    int height;
+};
+
+std::string const kSales = KLV_SOURCE_DIR "/samples/sales.txt";
+std::string const kQuarters = KLV_SOURCE_DIR "/samples/quarters.txt";
+
+} // namespace
+
+class ValueLabelsApart : public ProgramFontsTest {};
+
+// The bundled label styles over the bundled samples and over generated
+// tables of two to five close series, around zero and away from it, of 4
+// to 40 categories, at several sizes, as pictures and as movies (their
+// last frame): no label under another, none over another series' marker.
+TEST_F(ValueLabelsApart, InEveryBundledLabelStyleAtEverySize)
+{
+    zfInitialize();
+    std::mt19937 random(124);
+    Size const sizes[] = {{320, 240}, {480, 360}, {640, 480}, {1200, 600}};
+    int charts = 0;
+    for (char const* style : {"column-labels.kcs", "line-events.kcs"}) {
+        std::vector<std::vector<std::string>> tables = {{kSales}, {kQuarters}};
+        for (int series = 2; series <= 5; ++series)
+            for (int categories : {4, 9, 17, 40})
+                for (bool aroundZero : {false, true})
+                    tables.push_back({"-n", closeTable(random, series, categories, aroundZero)});
+        for (size_t k = 0; k < tables.size(); ++k) {
+            for (Size const& size : sizes) {
+                // Every table as a picture; the movies of every third.
+                for (bool movie : {false, true}) {
+                    if (movie && k % 3 != 0)
+                        continue;
+                    SCOPED_TRACE(std::string(style) + " " + std::to_string(size.width) + " x "
+                                 + std::to_string(size.height) + (movie ? " movie " : " picture ") + tables[k].back());
+                    FCData data;
+                    FCChartArea* area = labelledChart(style, size.width, size.height, tables[k], movie, data);
+                    ASSERT_NE(area, nullptr);
+                    SeenChart chart = zbSeenAt(*area->scene, area->scene->duration);
+                    EXPECT_GT(chart.labels.size(), 0u);
+                    zbExpectLabelsApart(chart);
+                    ++charts;
+                    delete area;
+                }
+            }
+        }
+    }
+    EXPECT_GT(charts, 0);
+}
+
+// The crowded charts of the bundled label styles show every value's
+// label: the bundled samples at the sizes people draw them, close signed
+// series, three lines within 2.5 % over 8 categories and 40 categories of
+// columns at 1200 x 600.
+TEST_F(ValueLabelsApart, TheCrowdedChartsShowEveryLabel)
+{
+    zfInitialize();
+    std::string const signedTable = "Region;M1;M2;M3;M4;M5;M6;M7;M8\\nNorth;-43;-2;-1;41;-41;31;-13;30\\n"
+                                    "South;-40;-2;-3;35;-36;32;-12;32\\nWest;-44;-3;1;41;-40;28;-12;31";
+    std::mt19937 random(2025);
+    // Three series within 2.5 % of each other.
+    auto within = [&random](int categories) {
+        std::uniform_real_distribution<double> base(50.0, 100.0);
+        std::uniform_real_distribution<double> near(-0.0125, 0.0125);
+        std::vector<double> bases;
+        std::string table = "Region";
+        for (int j = 0; j < categories; ++j) {
+            table += ";C" + std::to_string(j + 1);
+            bases.push_back(base(random));
+        }
+        for (char const* name : {"North", "South", "West"}) {
+            table += std::string("\\n") + name;
+            for (double b : bases) {
+                char value[32];
+                snprintf(value, sizeof value, ";%.1f", b * (1.0 + near(random)));
+                table += value;
+            }
+        }
+        return table;
+    };
+    struct Case {
+        char const* style;
+        Size size;
+        std::vector<std::string> data;
+        size_t labels;
+    };
+    std::vector<Case> cases;
+    for (char const* style : {"column-labels.kcs", "line-events.kcs"}) {
+        for (Size size : {Size{480, 360}, Size{640, 480}, Size{800, 600}, Size{1024, 768}})
+            cases.push_back({style, size, {kSales}, 36});
+        cases.push_back({style, {480, 360}, {kQuarters}, 12});
+        cases.push_back({style, {640, 480}, {"-n", signedTable}, 24});
+    }
+    cases.push_back({"line-events.kcs", {640, 480}, {"-n", within(8)}, 24});
+    cases.push_back({"column-labels.kcs", {1200, 600}, {"-n", within(40)}, 120});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.size.width) + " x " + std::to_string(c.size.height)
+                     + " " + c.data.back());
+        FCData data;
+        FCChartArea* area = labelledChart(c.style, c.size.width, c.size.height, c.data, false, data);
+        ASSERT_NE(area, nullptr);
+        SeenChart chart = zbSeenAt(*area->scene, 0.0f);
+        EXPECT_EQ(chart.labels.size(), c.labels);
+        EXPECT_EQ(size_t(zbExpectLabelsApart(chart)), c.labels);
+        delete area;
+    }
+}
+
+namespace {
+
+// In the picture, every glyph of every shown label shows: a pixel far
+// darker than the labels' grey backing lies in its box away from every
+// other label's glyphs. A glyph that another label's backing covers shows
+// that backing's grey there.
+void expectGlyphsShow(RgbPicture const& picture, SeenChart const& chart)
+{
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    for (SeenLabel const& label : chart.labels) {
+        if (!label.shown)
+            continue;
+        for (size_t g = 0; g < label.glyphs.size(); ++g) {
+            FGRect const& box = label.glyphs[g];
+            int dark = 0;
+            int darkest = 255;
+            for (int y = box.ymin / 20; y <= (box.ymax - 1) / 20 && y < picture.height; ++y) {
+                for (int x = box.xmin / 20; x <= (box.xmax - 1) / 20 && x < picture.width; ++x) {
+                    FGRect const pixel(x * 20, x * 20 + 20, y * 20, y * 20 + 20);
+                    bool others = false;
+                    for (SeenLabel const& other : chart.labels)
+                        for (FGRect const& h : other.glyphs)
+                            others = others || (&other != &label && other.shown && zbBoxesMeet(pixel, h));
+                    unsigned char const* p = picture.at(x, y);
+                    int level = std::max({int(p[0]), int(p[1]), int(p[2])});
+                    if (!others)
+                        darkest = std::min(darkest, level);
+                    dark += !others && level < 170 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(dark, 0) << "glyph " << g << " of " << zbDescribeLabel(label) << ", darkest " << darkest;
+        }
+    }
+}
+
+} // namespace
+
+// The charts drawn by every output: every glyph of every label
+// shows in our picture, in pdftoppm's drawing of our PDF, in
+// rsvg-convert's drawing of our SVG and in our player's last frame of our
+// movie.
+TEST_F(ValueLabelsApart, EveryGlyphShowsInEveryOutput)
+{
+    zfInitialize();
+    std::string const signedTable = "Region;M1;M2;M3;M4;M5;M6;M7;M8\\nNorth;-43;-2;-1;41;-41;31;-13;30\\n"
+                                    "South;-40;-2;-3;35;-36;32;-12;32\\nWest;-44;-3;1;41;-40;28;-12;31";
+    struct Case {
+        char const* style;
+        std::vector<std::string> data;
+    } const cases[] = {
+        {"column-labels.kcs", {kSales}},
+        {"line-events.kcs", {kSales}},
+        {"line-events.kcs", {"-n", signedTable}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.data.back());
+        FCData data;
+        FCChartArea* area = labelledChart(c.style, 640, 480, c.data, false, data);
+        ASSERT_NE(area, nullptr);
+        SeenChart chart = zbSeenAt(*area->scene, 0.0f);
+        ASSERT_EQ(zbExpectLabelsApart(chart), int(chart.labels.size()));
+        SceneDrawn drawn;
+        int const lastFrame = 0;
+        drawSceneEveryWay(*area->scene, 640, 480, {lastFrame}, drawn);
+        {
+            SCOPED_TRACE("our picture");
+            expectGlyphsShow(drawn.png, chart);
+        }
+        {
+            SCOPED_TRACE("pdftoppm's drawing of our PDF");
+            expectGlyphsShow(drawn.pdf, chart);
+        }
+        {
+            SCOPED_TRACE("rsvg-convert's drawing of our SVG");
+            expectGlyphsShow(drawn.svg, chart);
+        }
+        {
+            SCOPED_TRACE("our player's frame of our movie");
+            ASSERT_EQ(drawn.played.size(), 1u);
+            expectGlyphsShow(drawn.played[0], chart);
+        }
+        delete area;
+    }
+}
+
+// In the movie of the line-events chart every value's button shows its
+// label again while the pointer is over it: each record of a label's part
+// stands where the label stands, also for the labels set apart.
+TEST_F(ValueLabelsApart, MovieButtonsShowLabelsWhereTheyStand)
+{
+    zfInitialize();
+    FCData data;
+    FCChartArea* area = labelledChart("line-events.kcs", 640, 480, {kSales}, true, data);
+    ASSERT_NE(area, nullptr);
+    SeenChart chart = zbSeenAt(*area->scene, area->scene->duration);
+    // Every label part's character, with where its label stands.
+    std::map<FGChar const*, FGNode*> partOf;
+    for (SeenLabel const& label : chart.labels)
+        for (int i = 0; i < label.node->children.count; ++i)
+            if (label.node->children.data[i] && label.node->children.data[i]->content)
+                partOf[label.node->children.data[i]->content] = label.node;
+    int copies = 0;
+    std::vector<FGNode*> stack = {area->scene->root};
+    while (!stack.empty()) {
+        FGNode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->children.count; ++i)
+            if (node->children.data[i])
+                stack.push_back(node->children.data[i]);
+        if (!node->content || node->content->kind != FGChar::kButton)
+            continue;
+        FGButton const* button = static_cast<FGButton const*>(node->content);
+        for (int r = 0; r < button->records.count; ++r) {
+            FGButton::Record const* record = button->records.data[r];
+            auto found = partOf.find(record->character);
+            if (found == partOf.end())
+                continue;
+            FGMatrix at;
+            found->second->getMatrixAt(0.0f, at);
+            EXPECT_FLOAT_EQ(record->matrix.tx, at.tx);
+            EXPECT_FLOAT_EQ(record->matrix.ty, at.ty);
+            ++copies;
+        }
+    }
+    // Each of the 36 labels by its backing and its text.
+    EXPECT_EQ(copies, 3 * 36);
+    delete area;
+}
+
+namespace {
+
+// The bundled style name (a file of samples/) with every series' values
+// labelled as the bundled label styles label them, the value on a grey
+// backing, saved in work; its path, empty when it cannot be loaded or
+// saved.
+std::string labelledStyle(ZBTempDir const& work, std::string const& name)
+{
+    FCChartArea* styled = nullptr;
+    std::string path = KLV_SOURCE_DIR "/samples/" + name + ".kcs";
+    if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &styled) != 0 || !styled)
+        return std::string();
+    FCPlotAreaStyle* plot = styled->style->plotAreaStyle;
+    for (int i = 0; i < plot->seriesStyles.count; ++i) {
+        FCSeriesStyle* series = plot->ownSeriesStyle(i);
+        if (!series)
+            continue;
+        series->defaultLabelStyle.contents = 0x04;
+        series->labelMode = kFCShowEveryNth;
+        FCFrameStyle& backing = series->defaultLabelStyle.frame;
+        backing.setNone();
+        backing.fill.type = kFCFillSolid;
+        backing.fill.color = FCColor(0xC8, 0xC8, 0xC8, 0xFF);
+    }
+    std::string style = work.file(name + ".kcs");
+    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+    delete styled;
+    return saved ? style : std::string();
+}
+
+} // namespace
+
+// The animation styles with labels on every value: once the columns have
+// grown, slid or appeared and the lines have been drawn or risen, no label
+// stands on another, in the scenes the movie and the SVG document play, in
+// our player's last frame of the movie and in rsvg-convert's drawing of
+// the document's end.
+TEST_F(ValueLabelsApart, AnimatedChartsEndApart)
+{
+    zfInitialize();
+    ZBTempDir work;
+    for (char const* name : {"column-appear", "column-grow-reversed", "column-horizontal-grow", "column-slide",
+                             "line-draw", "line-vertical-scale", "line-from-bottom"}) {
+        SCOPED_TRACE(name);
+        std::string style = labelledStyle(work, name);
+        ASSERT_FALSE(style.empty());
+        for (bool movie : {false, true}) {
+            SCOPED_TRACE(movie ? "movie" : "document");
+            FCData data;
+            FCChartArea* area = zbBuildCommandLineScene(
+                std::string(), {"-s", style, "--width", "640", "--height", "480", kSales}, data, false, movie);
+            ASSERT_NE(area, nullptr);
+            SeenChart chart = zbSeenAt(*area->scene, area->scene->duration);
+            EXPECT_EQ(chart.labels.size(), 36u);
+            EXPECT_EQ(zbExpectLabelsApart(chart), 36);
+            if (movie) {
+                // Our player's frame of the movie once the plot has come to
+                // rest: its last, or the last before a looping movie fades
+                // out.
+                FGCompiler compiler;
+                ASSERT_TRUE(compiler.compileToFile(work.wide("c.swf"), area->scene));
+                std::string swf = work.read("c.swf");
+                SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+                ASSERT_TRUE(walked.ok()) << walked.report();
+                FCChartAreaStyle const& look = *area->style;
+                float rest = area->scene->duration;
+                if (look.looping && look.loopKind != FCChartAreaStyle::kLoopNoCover)
+                    rest -= look.fadeTime;
+                int frame = std::min(walked.frameCount - 1, std::max(0, int(rest * area->scene->frameRate) - 1));
+                ZBPicture* picture = FCRenderZlash::renderMovieFile(work.wide("c.swf"), 640, 480, frame);
+                ASSERT_NE(picture, nullptr);
+                RgbPicture played;
+                played.rgb = picturePixels(picture, &played.width, &played.height);
+                delete picture;
+                SCOPED_TRACE("our player's last frame of the movie");
+                expectGlyphsShow(played, chart);
+                delete area;
+                continue;
+            }
+            // The animated document, as the command line writes it, and the
+            // pixels of every glyph's box read at its end.
+            unsigned char* bytes = nullptr;
+            int size = 0;
+            ASSERT_TRUE(fcGenEncodeSvg(area, false, false, &bytes, &size));
+            SvgToCheck document{std::string(reinterpret_cast<char const*>(bytes), size_t(size)), {}, true};
+            zbx_free_hook(bytes);
+            EXPECT_NE(document.bytes.find("<animate"), std::string::npos);
+            for (SeenLabel const& label : chart.labels)
+                for (FGRect const& g : label.glyphs)
+                    for (int y = g.ymin / 20; y <= (g.ymax - 1) / 20 && y < 480; ++y)
+                        for (int x = g.xmin / 20; x <= (g.xmax - 1) / 20 && x < 640; ++x)
+                            document.pixels.push_back({x, y});
+            SvgChecked checked = svgCheckAll({document})[0];
+            EXPECT_EQ(checked.problems, "ok");
+            ASSERT_EQ(checked.pixels.size(), document.pixels.size());
+            RgbPicture end;
+            end.width = 640;
+            end.height = 480;
+            end.rgb.assign(size_t(640 * 480 * 3), 255);
+            for (size_t k = 0; k < document.pixels.size(); ++k) {
+                std::string const& rgba = checked.pixels[k];
+                if (rgba.size() != 8)
+                    continue;
+                unsigned char* p = &end.rgb[(size_t(document.pixels[k].second) * 640 + size_t(document.pixels[k].first)) * 3];
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<unsigned char>(std::stoi(rgba.substr(size_t(2 * c), 2), nullptr, 16));
+            }
+            expectGlyphsShow(end, chart);
+            delete area;
+        }
+    }
+}

@@ -1,0 +1,296 @@
+#include "chart/layout/value_label_spacing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/layout/nodes_array.h"
+#include "scene/button.h"
+#include "scene/curves.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+
+namespace {
+
+// The plot the cases set their labels in, twips.
+FGRect const kPlot(0, 8000, 0, 6000);
+
+// Labels and markers made of plain rectangles, listed as the plots list
+// theirs.
+class Board {
+public:
+    FGScene scene;
+    FCNodesArray nodes;
+    FCLabelSpacing spacing;
+
+    // A label of width x height twips whose top-left corner stands at
+    // (x, y), for the value of series at own (a point or a box), moving
+    // along x when across.
+    FGNode* label(int32_t x, int32_t y, int32_t width, int32_t height, int series, FGRect own,
+                  bool across = false, FCSeriesSelRep* rep = nullptr, int index = 0, bool body = false)
+    {
+        FGNode* node = nodes.addNode();
+        FGNode* backing = new FGNode();
+        // A rectangle's shape reaches a twip past its far corner, as the
+        // plots' backings do theirs.
+        backing->getShape(&scene)->addRect(FGPoint(0, 0), FGPoint(width - 1, height - 1));
+        node->adoptChild(backing);
+        node->position.value = ZBVector2T<float>(float(x), float(y));
+        spacing.addLabel(
+            FCLabelSpacing::Label{node, FGRect(0, width, 0, height), own, body, series, across, rep, index});
+        return node;
+    }
+    // A marker of series, a square of side 2 x half around (x, y), in a
+    // holder of its own.
+    FGNode* marker(int32_t x, int32_t y, int32_t half, int series)
+    {
+        FGNode* holder = nodes.addNode();
+        FGNode* node = new FGNode();
+        node->getShape(&scene)->addRect(FGPoint(-half, -half), FGPoint(half - 1, half - 1));
+        node->position.value = ZBVector2T<float>(float(x), float(y));
+        holder->adoptChild(node);
+        spacing.addMarks(FCLabelSpacing::Marks{holder, series});
+        return node;
+    }
+    void setApart(FGRect const& plot = kPlot) { spacing.setApart(plot, 0.0f); }
+};
+
+FGRect point(int32_t x, int32_t y)
+{
+    return FGRect(x, x, y, y);
+}
+
+int32_t xOf(FGNode const* node)
+{
+    return int32_t(node->position.value[0]);
+}
+int32_t yOf(FGNode const* node)
+{
+    return int32_t(node->position.value[1]);
+}
+
+bool shown(FGNode const* node)
+{
+    return node->visible.curve == nullptr && node->visible.value;
+}
+
+} // namespace
+
+// Labels that meet no other label and no other series' marker stay where
+// their plots put them: beside each other, over a marker of their own
+// series, standing on their own value (centred on it), or meeting a label
+// that does not show.
+TEST(FCLabelSpacing, LabelsThatMeetNothingStay)
+{
+    Board board;
+    FGNode* a = board.label(1000, 1000, 400, 200, 0, point(1200, 1300));
+    FGNode* b = board.label(1400, 1000, 400, 200, 1, point(1600, 1300)); // touches a: no overlap
+    FGNode* c = board.label(3000, 1000, 400, 200, 0, point(3200, 1300));
+    board.marker(3200, 1100, 60, 0); // c's own series
+    FGNode* d = board.label(5000, 2000, 400, 200, 2, point(5200, 2100)); // centred on its value
+    FGNode* hiddenOne = board.label(5000, 2050, 400, 200, 1, point(5200, 2400));
+    hiddenOne->visible.value = false;
+    board.setApart();
+    std::vector<FGNode*> const all = {a, b, c, d, hiddenOne};
+    std::vector<std::pair<int32_t, int32_t>> const where = {
+        {1000, 1000}, {1400, 1000}, {3000, 1000}, {5000, 2000}, {5000, 2050}};
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(xOf(all[i]), where[i].first) << i;
+        EXPECT_EQ(yOf(all[i]), where[i].second) << i;
+    }
+    EXPECT_TRUE(shown(a) && shown(b) && shown(c) && shown(d));
+}
+
+// Two labels above their values at one category: the one of the lower
+// value stays, the other moves up by the least distance that clears it,
+// whatever the overlap; the order of the values stays.
+TEST(FCLabelSpacing, LabelsAboveOneValueMoveApartByTheOverlap)
+{
+    for (int32_t overlap : {1, 20, 150, 199}) {
+        Board board;
+        FCSeriesSelRep rep;
+        // Values at y 3000 (higher) and 3000 + 200 - overlap below it.
+        int32_t low = 3000 + 200 - overlap;
+        FGNode* high = board.label(2000, 2700, 400, 200, 0, point(2200, 3000), false, &rep, 4);
+        FGNode* lower = board.label(2000, low - 300, 400, 200, 1, point(2200, low));
+        board.setApart();
+        SCOPED_TRACE(overlap);
+        EXPECT_EQ(yOf(lower), low - 300);
+        EXPECT_EQ(yOf(high), 2700 - overlap);
+        EXPECT_EQ(xOf(high), 2000);
+        EXPECT_EQ(xOf(lower), 2000);
+        // The selection outline is where the label stands: its rectangle
+        // record's cells (xmin, ymin, xmax), (ymax).
+        FCElementSelRep* outline = rep.getLabelRep(4);
+        ASSERT_NE(outline, nullptr);
+        ASSERT_EQ(outline->records.count, 3);
+        EXPECT_EQ(outline->records.data[1].y, 2700 - overlap);
+        EXPECT_EQ(outline->records.data[2].x, 2900 - overlap);
+    }
+}
+
+// Labels wider than their columns over three neighbouring columns: each
+// meets its neighbours but not the one beyond. The middle one moves, by
+// the least distance that clears both: over the taller column's label, as
+// it goes neither down into its own column nor past it, though the plot
+// has room below the columns' base.
+TEST(FCLabelSpacing, ColumnLabelsMoveByTheLeastDistance)
+{
+    Board board;
+    // Columns 300 twips wide whose ends stand at 2000, 2050 and 2100;
+    // labels 500 wide, 200 high, 40 above their column's end.
+    FGNode* north = board.label(900, 1760, 500, 200, 0, FGRect(1000, 1300, 2000, 5000), false, nullptr, 0, true);
+    FGNode* south = board.label(1200, 1810, 500, 200, 1, FGRect(1300, 1600, 2050, 5000), false, nullptr, 0, true);
+    FGNode* west = board.label(1500, 1860, 500, 200, 2, FGRect(1600, 1900, 2100, 5000), false, nullptr, 0, true);
+    board.setApart();
+    EXPECT_EQ(yOf(west), 1860);
+    EXPECT_EQ(yOf(south), 1560); // just above north's label
+    EXPECT_EQ(yOf(north), 1760);
+    EXPECT_EQ(xOf(north), 900);
+    EXPECT_EQ(xOf(south), 1200);
+    EXPECT_EQ(xOf(west), 1500);
+}
+
+// A label that covers another series' marker moves along the value axis
+// clear of it, staying on its own value's side of that marker: below it
+// when the marker stands above the value, past its own marker when no room
+// is left between them.
+TEST(FCLabelSpacing, LabelsKeepClearOfOtherSeriesMarkers)
+{
+    {
+        // The other series' marker (2940..3060) stands above the value at
+        // 3400; the label above the value (3080..3280) meets it: with room
+        // between, it moves down as little as it needs.
+        Board board;
+        board.marker(2000, 3000, 60, 1);
+        FGNode* label = board.label(1800, 3050, 400, 200, 0, point(2000, 3400));
+        board.marker(2000, 3400, 60, 0);
+        board.setApart();
+        EXPECT_EQ(yOf(label), 3060);
+    }
+    {
+        // No room between the two markers: the label goes below its own.
+        Board board;
+        board.marker(2000, 3000, 60, 1);
+        FGNode* label = board.label(1800, 2930, 400, 200, 0, FGRect(1940, 2060, 3140, 3260));
+        board.marker(2000, 3200, 60, 0);
+        board.setApart();
+        EXPECT_EQ(yOf(label), 3260);
+    }
+}
+
+// The labels of bars move along x, the bars' value axis.
+TEST(FCLabelSpacing, BarLabelsMoveAlongTheValueAxis)
+{
+    Board board;
+    // Bars ending at x 3000 and 3100, labels 40 right of their ends.
+    FGNode* first = board.label(3040, 1000, 400, 300, 0, FGRect(0, 3000, 1000, 1200), true, nullptr, 0, true);
+    FGNode* second = board.label(3140, 1100, 400, 300, 1, FGRect(0, 3100, 1200, 1400), true, nullptr, 0, true);
+    board.setApart();
+    EXPECT_EQ(yOf(first), 1000);
+    EXPECT_EQ(yOf(second), 1100);
+    // The label nearer its bar's end stays; the other moves right.
+    EXPECT_EQ(xOf(first), 3040);
+    EXPECT_EQ(xOf(second), 3440);
+}
+
+// Labels stay inside the plot: at its top edge the second label of a
+// crowded value cannot move up and goes below its value instead.
+TEST(FCLabelSpacing, LabelsStayInsideThePlot)
+{
+    Board board;
+    FGNode* high = board.label(2000, 100, 400, 200, 0, point(2200, 400));
+    FGNode* lower = board.label(2000, 150, 400, 200, 1, point(2200, 450));
+    board.setApart(FGRect(0, 8000, 50, 6000));
+    EXPECT_EQ(yOf(high), 100);
+    // Below its own value, as near as it can.
+    EXPECT_EQ(yOf(lower), 451);
+}
+
+// A plot with room for one label only shows one: the other label is
+// hidden, not left under the first.
+TEST(FCLabelSpacing, ALabelWithoutRoomIsHidden)
+{
+    Board board;
+    FGNode* a = board.label(1000, 0, 400, 200, 0, FGRect(1, 0, 1, 0));
+    FGNode* b = board.label(1000, 100, 400, 200, 1, FGRect(1, 0, 1, 0));
+    board.setApart(FGRect(0, 8000, 0, 300));
+    EXPECT_NE(shown(a), shown(b));
+    FGNode* kept = shown(a) ? a : b;
+    EXPECT_EQ(yOf(kept), kept == a ? 0 : 100);
+}
+
+// A label whose position is animated moves at every time, set apart as
+// it stands at the end; a button that shows the label's parts again shows
+// them where the label now stands.
+TEST(FCLabelSpacing, MovesReachCurvesAndButtons)
+{
+    Board board;
+    FGNode* still = board.label(2000, 2800, 400, 200, 0, point(2200, 3100));
+    FGNode* riding = board.label(2000, 2750, 400, 200, 1, point(2200, 3000));
+    // The label rides up from 5000 to its place over the first second.
+    riding->animatePositionPow(0.0f, ZBVector2T<float>(2000.0f, 5000.0f), 1.0f, ZBVector2T<float>(2000.0f, 2750.0f),
+                               1.0f);
+    FGNode* buttonNode = board.nodes.addNode();
+    FGButton* button = buttonNode->getButton(&board.scene);
+    FGChar* part = riding->children.data[0]->content;
+    FGButton::Record* copy = button->addRecord(part);
+    copy->matrix.tx = 2000.0f;
+    copy->matrix.ty = 2750.0f;
+    FGButton::Record* other = button->addRecord(still->children.data[0]->content);
+    other->matrix.ty = 2800.0f;
+    board.spacing.addButton(buttonNode);
+    board.spacing.setApart(kPlot, 2.0f);
+
+    EXPECT_EQ(yOf(still), 2800);
+    // Moved up by 150 at the end and all the way.
+    ASSERT_NE(riding->position.curves[1], nullptr);
+    EXPECT_FLOAT_EQ(riding->position.curves[1]->getValueAt(2.0f), 2600.0f);
+    EXPECT_FLOAT_EQ(riding->position.curves[1]->getValueAt(0.0f), 4850.0f);
+    EXPECT_FLOAT_EQ(riding->position.curves[0]->getValueAt(1.0f), 2000.0f);
+    EXPECT_FLOAT_EQ(copy->matrix.ty, 2600.0f);
+    EXPECT_FLOAT_EQ(copy->matrix.tx, 2000.0f);
+    EXPECT_FLOAT_EQ(other->matrix.ty, 2800.0f);
+}
+
+// However many labels crowd one category, no two of those that show meet,
+// none covers a marker, and each stays inside the plot over its category.
+TEST(FCLabelSpacing, CrowdsOfLabelsEndApart)
+{
+    for (int count = 2; count <= 12; ++count) {
+        for (int32_t spread : {0, 30, 120, 400}) {
+            Board board;
+            std::vector<FGNode*> labels;
+            std::vector<FGRect> markers;
+            for (int s = 0; s < count; ++s) {
+                // Values around y 3000, a marker each, labels above them.
+                int32_t y = 3000 + (s * 7919 % count) * spread / count;
+                board.marker(4000, y, 60, s);
+                markers.push_back(FGRect(3940, 4060, y - 60, y + 60));
+                labels.push_back(board.label(3800, y - 320, 400, 200, s, FGRect(3940, 4060, y - 60, y + 60)));
+            }
+            board.setApart();
+            SCOPED_TRACE(std::to_string(count) + " labels, spread " + std::to_string(spread));
+            for (int s = 0; s < count; ++s) {
+                if (!shown(labels[size_t(s)]))
+                    continue;
+                FGRect a(xOf(labels[size_t(s)]), xOf(labels[size_t(s)]) + 400, yOf(labels[size_t(s)]),
+                         yOf(labels[size_t(s)]) + 200);
+                EXPECT_GE(a.ymin, kPlot.ymin);
+                EXPECT_LE(a.ymax, kPlot.ymax);
+                EXPECT_EQ(a.xmin, 3800);
+                for (int t = 0; t < count; ++t) {
+                    FGRect const& m = markers[size_t(t)];
+                    EXPECT_FALSE(a.ymin < m.ymax && m.ymin < a.ymax) << s << " over the marker of " << t;
+                    if (t == s || !shown(labels[size_t(t)]))
+                        continue;
+                    int32_t by = yOf(labels[size_t(t)]);
+                    EXPECT_FALSE(a.ymin < by + 200 && by < a.ymax) << s << " and " << t;
+                }
+            }
+        }
+    }
+}
