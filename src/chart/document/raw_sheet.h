@@ -168,6 +168,9 @@ struct FCReadFacts {
     // kind and its fields.
     int32_t firstFullEndKind = 0;
     int32_t firstFullFields = 0;
+    // The lines past the first that hold a value and leave their first
+    // field empty: rows without a title.
+    int64_t untitledLines = 0;
     // Lines of rules alone (dashes, pluses, bars and the like): how many,
     // the first (from 0) and its text.
     int64_t ruleLines = 0;

@@ -681,6 +681,8 @@ public:
         if (value) {
             facts.rows = line + 1;
             facts.lastRowStartKind = m_startKind;
+            if (line > 0 && m_startKind == kFCCellEmpty)
+                ++facts.untitledLines;
         }
         if (line == 0) {
             facts.firstLineFields = fields;
@@ -1345,6 +1347,11 @@ public:
         m_shared = m_runCommas && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'));
         if (m_shared) {
             m_failed = m_failed || !charsOf(begin, end, m_wide);
+            // The line as the spreadsheet saves it: its commas tabs.
+            for (int i = 0; i < m_wide.count; ++i) {
+                if (m_wide.block.data[i] == L',')
+                    m_wide.block.data[i] = L'\t';
+            }
             m_quoted->counter.beginLine(line, m_wide.chars(), m_wide.chars() + m_wide.count);
             m_quoted->value = false;
         }

@@ -985,8 +985,15 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
 // text read once more for its facts and its other readings. The judgement
 // on it; *rows and *columns, the table it reads (the rows to its last line
 // of a value).
-FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, int32_t* rows = nullptr,
-                         int32_t* columns = nullptr)
+// What an advised run draws, for the check of its values.
+struct Drawn {
+    // Every series and category it draws has a name in the text: where the
+    // first row names the columns, no line is wider than it; where the
+    // first column names the rows, no row of values leaves it empty.
+    bool named = true;
+};
+
+FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, Drawn* drawn = nullptr)
 {
     FCReading const& run = context.run;
     FCReading next = advice.options;
@@ -1033,10 +1040,6 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     advised.sheet = &sheet;
     advised.shape = &shape;
     advised.run = next;
-    if (rows)
-        *rows = sheet.rowCount;
-    if (columns)
-        *columns = sheet.columnCount;
     if (!context.whole) {
         Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
         if (!scan)
@@ -1045,10 +1048,6 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         shape.survey = scan->shape.survey;
         shape.valuelessForm = scan->shape.valuelessForm;
         shape.valuelessText = scan->shape.valuelessText;
-        if (rows)
-            *rows = scan->rows;
-        if (columns)
-            *columns = scan->columns;
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
         bool row = false, column = false;
@@ -1059,17 +1058,24 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         if (next.titlesInFirstColumn < 0)
             sheet.titlesInFirstColumn = column;
     }
+    if (drawn) {
+        FCReadFacts const& facts = shape.facts;
+        drawn->named = !(sheet.titlesInFirstRow && facts.firstLineFields < facts.fields)
+                       && !(sheet.titlesInFirstColumn && facts.untitledLines > 0);
+    }
     return judge(advised, false);
 }
 
-// Whether the advised run is silent: nothing found; or, where the advice
+// Whether the advised run is silent (nothing found; or, where the advice
 // keeps a fault no reading mends, that fault alone, with nothing more to
-// advise. The series and categories the advice draws become those of the
-// whole text it reads.
+// advise) and draws what the warning names: every series and category of
+// it named by a line of the text. The series and categories the advice
+// draws become those of the whole text it reads.
 bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 {
-    FCJudgement again = judgeAdvised(context, advice);
-    if (again.rivalLine != 0 || again.best.changes() || again.found.fault != staying)
+    Drawn drawn;
+    FCJudgement again = judgeAdvised(context, advice, &drawn);
+    if (again.rivalLine != 0 || again.best.changes() || again.found.fault != staying || !drawn.named)
         return false;
     if (again.best.series > 0 || again.best.categories > 0) {
         advice.series = again.best.series;

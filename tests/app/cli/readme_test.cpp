@@ -2836,22 +2836,30 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     // and where it names options, the run with them is silent.
     EXPECT_README_SAYS("When another reading has fewer faults than the run's own, its advice is checked before it is "
                        "given: the text is edited as the advice words it, read with the advised options as a run with "
-                       "them reads it, and judged again, and only advice whose run is silent is given.");
+                       "them reads it, and judged again, and only advice whose run is silent and names every series "
+                       "and category it draws");
+    EXPECT_README_SAYS("In the same pass it counts the same facts for every other reading the options could make of "
+                       "the whole text");
+    EXPECT_README_SAYS("Counting them is part of reading: it costs no second pass.");
+    EXPECT_README_SAYS("The cells decide first: a reading that reads a cell in part, or a thousands separator against "
+                       "its form, has a fault that no magnitude outweighs, and magnitudes decide only between readings "
+                       "that read every cell alike.");
     EXPECT_README_SAYS("One warning then says what is wrong and names that reading's options with what each changes");
     EXPECT_README_SAYS("the warning names both readings, each with its flag (`-tr false` or `-tr true`, `-tc false` or "
                        "`-tc true`), and either given is silent");
-    EXPECT_README_SAYS("A mark before exactly three digits (`1,200`, `1.085`) separates thousands where, in some row "
-                       "or column, the numbers it marks stand more than ten times below the whole numbers without a "
-                       "mark when read as decimals and beside them when read as thousands (`1,200` beside `450` is "
-                       "read with `-ts ,`), and is the decimal separator where the reverse holds (`1.085` beside `2`); "
-                       "where no row or column decides, the run's own reading stands, and where that reading cuts the "
-                       "numbers, the warning names both.");
+    EXPECT_README_SAYS("A mark before exactly three digits (`1,200`, `1.085`) separates thousands where, in the lines "
+                       "of one quantity, the numbers it marks stand apart from the whole numbers without a mark when "
+                       "read as decimals and beside them when read as thousands (`1,200` beside `450` is read with "
+                       "`-ts ,`), and is the decimal separator where the reverse holds (`1.085` beside `2`)");
+    EXPECT_README_SAYS("never the cells of one row that stand under different titles: a row of small counts beside a "
+                       "column of sales says nothing of the sales.");
+    EXPECT_README_SAYS("Where no line decides, or lines decide both ways, the run's own reading stands, and where that "
+                       "reading cuts the numbers, the warning names both.");
     EXPECT_README_SAYS("The check edits and reads the whole text, through the reader a run uses, line by line: a "
-                       "warned run reads its text once more.");
-    // ReadingJudge.WhatOnlyTheWholeTextShowsGoesIntoTheAdvice.
-    EXPECT_README_SAYS("Where that run shows what the first 40 lines do not (notes below the table as the advised "
-                       "delimiters split the lines, numbers that another number format reads whole), the advice takes "
-                       "it and is checked once more.");
+                       "warned run reads its text once more for each advice it checks");
+    EXPECT_README_SAYS("A first row of names over columns of numbers alone is a table of records: read without `-sc` "
+                       "for an XY or bubble chart, whatever its number of rows, the warning names `-sc`.");
+    EXPECT_README_SAYS("is named with its line and what to write: no option reads it.");
     EXPECT_README_SAYS("A line of one cell of words with spaces, brackets or colons among them after the table's last "
                        "line of two cells or more is a note below the table, whatever it reads as (`(60 rows)`, which "
                        "reads as the number 60).");
@@ -2917,6 +2925,16 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "ring.kcs"}, {}, "drawn as slices of their size"},
         {"x;A;y;B\n1;2;1;3\n2;3;2;4\n3;1;3;2\n", {"-s", samples + "xy.kcs"}, {"-s", samples + "xy.kcs", "-sc"},
          "-sc reads each column as a series"},
+        // Records of an XY chart of an even number of rows, and a line of a
+        // field too many.
+        {"Temp;Sales\n14.2;215\n16.4;325\n11.9;185\n15.2;332\n", {"-s", samples + "xy.kcs"},
+         {"-s", samples + "xy.kcs", "-sc"}, "as a table of records does"},
+        {"Region,Jan,Feb,Mar\nNorth,120,132,141\nSouth,1,500,101,99\nEast,80,85,90\n", {"-d", ","}, {},
+         "(no option reads it: write line 3 with 4 cells"},
+        // The magnitudes of one quantity: German thousands in a column of
+        // sales beside a column of small counts.
+        {"Monat;Umsatz;Kunden\nJan;980;3\nFeb;1.019;4\nMar;1.050;5\nApr;1.210;6\n", {"-sc"},
+         {"-sc", "-ds", ",", "-ts", "."}, "read it with -ds , -ts ."},
     };
     // The README quotes the price download's warning as the program gives it.
     EXPECT_README_SAYS("(\"remove columns 6 and 7 of every line ('Adj Close' and 'Volume')\")");
@@ -2976,6 +2994,10 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-sc", "-s", samples + "stock.kcs"}},
         {"North;North sales;North stores;South;South sales;South stores\n12;180;8;9;120;5\n18;260;14;15;205;9\n",
          {"-sc", "-s", samples + "bubble.kcs"}},
+        // One quantity beside another: yields of three decimals beside
+        // volumes; the hours of a day under an empty corner.
+        {"Date;Yield %;Volume\n2024-01-02;4.125;1520\n2024-01-03;4.250;1610\n2024-01-04;4.375;1490\n", {"-sc"}},
+        {";Visitors;Signups\n0;10;0\n1;17;1\n2;24;2\n3;31;3\n", {"-sc"}},
     };
     for (Quiet const& table : quietTables) {
         ZBCommandResult run = runTable(table.text, table.options);

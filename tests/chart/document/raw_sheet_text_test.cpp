@@ -1007,6 +1007,15 @@ void expectSameFacts(FCReadFacts const& got, FCReadFacts const& meant, std::stri
     EXPECT_EQ(got.fields, meant.fields) << where;
     EXPECT_EQ(got.lastRowStartKind, meant.lastRowStartKind) << where;
     EXPECT_EQ(got.lastFullStartKind, meant.lastFullStartKind) << where;
+    EXPECT_EQ(got.firstFullEndKind, meant.firstFullEndKind) << where;
+    EXPECT_EQ(got.firstFullFields, meant.firstFullFields) << where;
+    EXPECT_EQ(got.fullLines, meant.fullLines) << where;
+    EXPECT_EQ(got.emptyEndLines, meant.emptyEndLines) << where;
+    EXPECT_EQ(got.untitledLines, meant.untitledLines) << where;
+    EXPECT_EQ(got.lastValueless, meant.lastValueless) << where;
+    EXPECT_EQ(got.valuelessRuns, meant.valuelessRuns) << where;
+    EXPECT_EQ(got.repeatLines, meant.repeatLines) << where;
+    EXPECT_EQ(zbText(got.ruleText), zbText(meant.ruleText)) << where;
 }
 
 } // namespace
