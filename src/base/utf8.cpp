@@ -255,15 +255,29 @@ __attribute__((noinline)) int countBadFrom(const unsigned char* p, int length, i
     return count;
 }
 
+// Where the run of ASCII bytes that starts at p[pos] ends, at most at end:
+// eight bytes at a time.
+int64_t asciiRun(const unsigned char* p, int64_t pos, int64_t end)
+{
+    while (end - pos >= 8) {
+        uint64_t word;
+        memcpy(&word, p + pos, sizeof word);
+        if (word & 0x8080808080808080ull)
+            break;
+        pos += 8;
+    }
+    while (pos < end && p[pos] < 0x80)
+        ++pos;
+    return pos;
+}
+
 } // namespace
 
 int zbx_utf8_count_bad(const char* bytes, int length, int* bad)
 {
     // ASCII, most of a table's text, is counted in a loop of its own.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-    int64_t pos = 0;
-    while (pos < length && p[pos] < 0x80)
-        ++pos;
+    int64_t pos = asciiRun(p, 0, length);
     if (pos >= length) {
         *bad = 0;
         return length > 0 ? length : 0;
@@ -283,6 +297,17 @@ int zbx_utf8_to_wcs(const char* bytes, int length, wchar_t* buffer, int capacity
     int written = 0;
     int64_t pos = 0;
     for (;;) {
+        // A run of ASCII is copied as it is, as far as the buffer holds.
+        int64_t room = pos + (capacity - written);
+        int64_t limit = room < length ? room : length;
+        int64_t from = pos;
+        pos = asciiRun(p, pos, limit);
+        for (int64_t i = from; i < pos; ++i)
+            buffer[written++] = p[i];
+        if (pos >= length)
+            return written;
+        if (written >= capacity)
+            return 0;
         wchar_t ch;
         int n = nextCharacter(p + pos, length - pos, &ch);
         if (n == 0)

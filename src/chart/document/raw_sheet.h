@@ -129,6 +129,7 @@ constexpr int kFCMagnitudeDecades = 16;
 struct FCLineMagnitudes {
     uint32_t marked[3] = {};
     uint32_t whole[kFCMagnitudeDecades] = {};
+    uint8_t marks = 0; // the marks of the marked numbers: 1 ',', 2 '.', 4 any other
 };
 
 // The lines of one width (FCReadFacts::widths): the column after the last
@@ -319,7 +320,8 @@ public:
     wchar_t decimal[kFCSurveyMostFormats] = {};
     wchar_t thousands[kFCSurveyMostFormats] = {};
     // The delimiters counted: every one of kFCSurvey* that is not the
-    // run's.
+    // run's; the spreadsheet's reading of quoted commas where the text
+    // holds a double quote.
     bool counted[kFCSurveyDelimiters] = {};
     // The lines of the head (whole.own is the text's own; head holds the
     // counts of these lines alone); the lines read.

@@ -664,6 +664,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
     int grouped = 0;       // the dropped marks of the whole part read
     uint8_t loose = 0;
     uint8_t groups = 0;
+    bool secondPoint = false;
     // From stop to stop: the digits between two stops only add to the run.
     int k = start;
     for (;; ++k, ++stop) {
@@ -708,6 +709,11 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
             if (grouped > 0 && length != 3)
                 loose |= groups;
             decimals = true;
+            // A point read as the decimal point where another character is
+            // the decimal separator: a mark passed over against the form,
+            // as a second decimal separator.
+            if (!(was & kWasDecimal) && decimalSeparator != L'.')
+                secondPoint = true;
         }
         ++marks;
         mark = (was & kWasDecimal) ? decimalSeparator : c;
@@ -733,7 +739,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
             loose |= groups;
     }
     form->looseSpace = (loose & kDroppedSpace) != 0;
-    form->looseMark = (loose & kDroppedThousands) != 0;
+    form->looseMark = (loose & kDroppedThousands) != 0 || (secondPoint && secondPointLoose);
     form->marks = marks == 0 ? kFCMarksNone : kFCMarksOther;
     // One mark between two runs of digits, the second of three (a mark is
     // always followed by a digit: the run the walk ended in is the second).
@@ -838,6 +844,13 @@ bool FCRawSheetParser::isMissingMark(wchar_t const* text)
         }
         return true;
     }
+    // The words are of at most nine letters, each starting with one of a
+    // few characters.
+    wchar_t lower = first >= L'A' && first <= L'Z' ? first + (L'a' - L'A') : first;
+    if (end - begin > 9
+        || !(lower == L'n' || lower == L'i' || lower == L'-' || lower == L'+' || lower == L'(' || lower == L'['
+             || lower == L'<' || lower == L'\\' || lower == L'.'))
+        return false;
     for (char const* word : kMissingWords) {
         if (sameWord(begin, end, word))
             return true;

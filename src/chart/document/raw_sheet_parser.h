@@ -92,6 +92,13 @@ public:
     wchar_t decimalSeparator;             // of the user's data; '.'
     wchar_t thousandsSeparator;           // of the user's data; ','
     ZBDateParser* dateParser;             // owned; null only when it could not be made (no dates then)
+    // A point read as the decimal point where the decimal separator is
+    // another character ("0.125" read with -ds ,) is a second decimal
+    // separator, which no writer uses beside the first: where set, the
+    // form counts it as a loose mark (FCNumberForm::looseMark). Set for the
+    // readings a judgement weighs against the run's, whose own reading
+    // reads such numbers as the text writes them.
+    bool secondPointLoose = false;
     wchar_t invariantDecimalSeparator;    // '.'; used by the invariant parse only
     wchar_t invariantThousandsSeparator;  // ','; used by the invariant parse only
     ZBDateParser* invariantDateParser;    // owned; made by the first invariant parse, else null

@@ -95,6 +95,73 @@ int heldCharacters(wchar_t const* chars, int length, uint8_t own)
     return held;
 }
 
+// What a cell's characters tell whatever the reading that reads the cell:
+// found once for a line that several readings read as one field.
+struct CellScan {
+    bool note = false;    // FCRawSheet::isNoteText
+    bool period = false;  // FCRawSheet::isPeriod
+    bool missing = false; // FCRawSheetParser::isMissingMark
+    int rules = 0;        // FCRawSheet::ruleCharacters
+    // The characters heldDelimiter knows, each as a reading that holds none
+    // of them would count it: ';', tab, '|', and ',' between other than two
+    // digits.
+    int held[4] = {};
+    bool noteMarks = false; // a space, '(' or ':' (isNoteText)
+    bool words = false;     // the fields before held are known (scanWords)
+
+    // What the characters tell but the held counts (countHeld, which
+    // found whether they hold a mark of a note).
+    void scanWords(int32_t kind, double value, wchar_t const* chars)
+    {
+        note = noteMarks && FCRawSheet::isNoteText(chars);
+        period = FCRawSheet::isPeriod(kind, value, chars);
+        missing = FCRawSheetParser::isMissingMark(chars);
+        rules = FCRawSheet::ruleCharacters(chars);
+        words = true;
+    }
+
+    // The held counts.
+    void countHeld(wchar_t const* chars, int length)
+    {
+        // The class of each ASCII character: 1 + the held count it adds
+        // to, or a mark of a note.
+        enum : uint8_t { kNoteMark = 8 };
+        static uint8_t const* const kClass = [] {
+            static uint8_t table[128] = {};
+            table[';'] = 1;
+            table['\t'] = 2;
+            table['|'] = 3;
+            table[','] = 4;
+            table[' '] = table['('] = table[':'] = kNoteMark;
+            return table;
+        }();
+        for (int i = 0; i < 4; ++i)
+            held[i] = 0;
+        noteMarks = false;
+        words = false;
+        for (int i = 0; i < length; ++i) {
+            wchar_t c = chars[i];
+            uint8_t k = static_cast<unsigned>(c) < 128 ? kClass[c] : 0;
+            if (k == 0)
+                continue;
+            if (k == kNoteMark) {
+                noteMarks = true;
+                continue;
+            }
+            held[k - 1] += heldDelimiter(c, i > 0 ? chars[i - 1] : 0, i + 1 < length ? chars[i + 1] : 0, 0);
+        }
+    }
+
+    // heldCharacters of the cell for a reading of own delimiters.
+    int heldFor(uint8_t own) const
+    {
+        int n = 0;
+        for (int k = 0; k < 4; ++k)
+            n += (own & (1 << k)) ? 0 : held[k];
+        return n;
+    }
+};
+
 // The delimiter set of one load, ready for matching at a position.
 class Delimiters {
 public:
@@ -104,10 +171,15 @@ public:
     // The set's delimiters among those another reading may split at
     // (ownDelimiters).
     uint8_t own = 0;
+    // The one delimiter of a set of one ASCII character, found as a
+    // character is (no byte of a longer character is ASCII); 0 otherwise.
+    wchar_t single = 0;
 
     Delimiters(ZBStringW const& set, bool wide)
     {
         own = ownDelimiters(set);
+        if (set.getLength() == 1 && set.getChars()[0] > 0 && set.getChars()[0] < 0x80)
+            single = set.getChars()[0];
         memset(m_ascii, 0, sizeof m_ascii);
         memset(m_leads, 0, sizeof m_leads);
         for (wchar_t const* p = set.getChars(); *p; ++p) {
@@ -436,8 +508,14 @@ public:
         }
         C const* fieldEnd = m_q;
         int delimiter = 0;
-        while (fieldEnd < m_end && (delimiter = m_delimiters->match(fieldEnd, m_end)) == 0)
-            ++fieldEnd;
+        if (m_delimiters->single != 0) {
+            C const* hit = findChar(m_q, m_end, C(m_delimiters->single));
+            fieldEnd = hit ? hit : m_end;
+            delimiter = hit ? 1 : 0;
+        } else {
+            while (fieldEnd < m_end && (delimiter = m_delimiters->match(fieldEnd, m_end)) == 0)
+                ++fieldEnd;
+        }
         *begin = m_q;
         *end = fieldEnd;
         ++m_index;
@@ -594,10 +672,17 @@ void judgeMagnitudes(FCLineMagnitudes const& m, int64_t* thousands, int64_t* dec
 {
     int marked = middleDecade(m.marked, 3);
     int whole = middleDecade(m.whole, kFCMagnitudeDecades);
-    if (marked < 0 || whole < 0)
+    // Marked numbers of two marks: one of them separates thousands, the
+    // other decimals, and their sizes tell nothing of either.
+    if (marked < 0 || whole < 0 || (m.marks & (m.marks - 1)) != 0)
         return;
+    // Whole numbers of four digits or more without a mark: a writer that
+    // sets thousands apart would have marked them too.
+    bool unmarkedThousands = false;
+    for (int d = 3; d < kFCMagnitudeDecades; ++d)
+        unmarkedThousands |= m.whole[d] > 0;
     bool asDecimals = marked - whole <= 1 && whole - marked <= 1;
-    bool asThousands = marked + 3 - whole <= 1 && whole - (marked + 3) <= 1;
+    bool asThousands = !unmarkedThousands && marked + 3 - whole <= 1 && whole - (marked + 3) <= 1;
     if (asThousands && !asDecimals)
         ++*thousands;
     else if (asDecimals && !asThousands)
@@ -606,11 +691,12 @@ void judgeMagnitudes(FCLineMagnitudes const& m, int64_t* thousands, int64_t* dec
 
 // Adds a number to a line's magnitudes: a marked one's value read as
 // decimals (1 to 999.999), or a whole number's size (1 and more).
-void widen(FCLineMagnitudes& m, float value, bool marked)
+void widen(FCLineMagnitudes& m, float value, bool marked, wchar_t mark)
 {
-    if (marked)
+    if (marked) {
         ++m.marked[value >= 100 ? 2 : value >= 10 ? 1 : 0];
-    else
+        m.marks |= mark == L',' ? 1 : mark == L'.' ? 2 : 4;
+    } else
         ++m.whole[wholeDecade(value)];
 }
 
@@ -661,7 +747,7 @@ public:
     template <class Text>
     __attribute__((always_inline)) bool cell(int32_t column, int32_t kind, double value, int32_t passed,
                                              FCNumberForm const& form, wchar_t const* chars, int length,
-                                             Text const& text)
+                                             Text const& text, CellScan const* scan = nullptr)
     {
         if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing
             && (!chars || ((!mayQuote(chars, length) || !quotes()) && !mayHold(chars, length)))) {
@@ -669,7 +755,23 @@ public:
             m_endKind = kFCCellNumber;
             return markedNumber(kFCPlaceInside, column, value, form, text);
         }
-        return anyCell(column, kind, value, passed, form, chars, length, text);
+        return anyCell(column, kind, value, passed, form, chars, length, text, scan);
+    }
+
+    // A cell past the first row and column that glues fields of another
+    // reading at a ';' (held of their delimiters), whose ends hold no
+    // quote or blank: a text, no rule, no mark of a missing value; as
+    // anyCell counts it.
+    template <class Text>
+    __attribute__((always_inline)) void gluedCell(int32_t column, int held, Text const& text)
+    {
+        m_width = column + 1;
+        m_endKind = kFCCellText;
+        ++m_cells;
+        m_notRule = true;
+        count(kFCFactWord, kFCPlaceInside, column, kFCCellText, 0, text, 0);
+        m_facts->heldCharacters += held;
+        count(kFCFactHeld, kFCPlaceInside, column, kFCCellText, 0, text, 0);
     }
 
     // Line `line` ends ([begin, end), its characters, fields of them); it
@@ -849,11 +951,11 @@ private:
     }
 
     // cell for every cell: what it reads as and where it stands, notes,
-    // rules and quotes.
+    // rules and quotes; scan, where given, what its characters tell.
     template <class Text>
     __attribute__((noinline)) bool anyCell(int32_t column, int32_t kind, double value, int32_t passed,
                                            FCNumberForm const& form, wchar_t const* chars, int length,
-                                           Text const& text)
+                                           Text const& text, CellScan const* scan)
     {
         int32_t line = m_line;
         int place = (line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
@@ -867,7 +969,7 @@ private:
             m_startKind = kind;
         // The first row and column: periods, or other names.
         if ((line == 0) != (column == 0)) {
-            bool period = FCRawSheet::isPeriod(kind, value, chars);
+            bool period = scan && scan->words ? scan->period : FCRawSheet::isPeriod(kind, value, chars);
             if (line == 0)
                 ++(period ? m_facts->rowPeriods : m_facts->rowOthers);
             else
@@ -876,9 +978,12 @@ private:
         if (kind != kFCCellNumber)
             ++m_cells;
         // A first cell of words may be a note whatever it reads as.
-        if (column == 0 && chars && FCRawSheet::isNoteText(chars)) {
+        if (column == 0 && chars && (scan && scan->words ? scan->note : FCRawSheet::isNoteText(chars))) {
             m_note = true;
-            m_noteText = ZBStringW(chars);
+            // Its text is kept only where the line may be the first note
+            // below the table.
+            if (m_facts->lastFull >= 0 && !m_afterNotes && m_facts->notes == 0)
+                m_noteText = ZBStringW(chars);
         }
         if (kind == kFCCellNumber) {
             bool stored = markedNumber(place, column, value, form, text);
@@ -888,15 +993,15 @@ private:
             m_notRule = true;
             count(kFCFactDate, place, column, kind, value, text, 0);
         } else if (chars) {
-            int rules = FCRawSheet::ruleCharacters(chars);
+            int rules = scan && scan->words ? scan->rules : FCRawSheet::ruleCharacters(chars);
             m_ruleCharacters += rules;
             m_notRule |= rules == 0;
-            if (!FCRawSheetParser::isMissingMark(chars))
+            if (!(scan && scan->words ? scan->missing : FCRawSheetParser::isMissingMark(chars)))
                 count(kFCFactWord, place, column, kind, value, text, 0);
         }
         if (chars && length >= 3) {
             // Fields of another reading glued into one.
-            int held = heldCharacters(chars, length, m_own);
+            int held = scan ? scan->heldFor(m_own) : heldCharacters(chars, length, m_own);
             if (held > 0) {
                 m_facts->heldCharacters += held;
                 count(kFCFactHeld, place, column, kind, value, text, 0);
@@ -973,7 +1078,7 @@ private:
                 return magnitude(column, static_cast<float>(size), false);
         } else if (form.marks == kFCMarksThree) {
             count(kFCFactThree, place, column, kind, value, text, form.mark);
-            return magnitude(column, static_cast<float>(form.marked), true);
+            return magnitude(column, static_cast<float>(form.marked), true, form.mark);
         } else {
             count(kFCFactDecimals, place, column, kind, value, text, 0);
         }
@@ -1007,15 +1112,15 @@ private:
     // A number of a line's magnitudes: in its row past the first column, in
     // its column past the first row's years (a first row of numbers that
     // are no years is a row of values: a table without titles).
-    bool magnitude(int32_t column, float value, bool marked)
+    bool magnitude(int32_t column, float value, bool marked, wchar_t mark = 0)
     {
         if (column > 0)
-            widen(m_row, value, marked);
+            widen(m_row, value, marked, mark);
         if (m_line == 0 && !marked && value >= 1800 && value <= 2200 && value == std::floor(value))
             return true;
         if (column >= m_columns.count && !addColumns(column + 1))
             return false;
-        widen(m_columns.data[column], value, marked);
+        widen(m_columns.data[column], value, marked, mark);
         return true;
     }
 
@@ -1286,10 +1391,13 @@ template <class C>
 class Survey {
 public:
     // parser: the run's; delimiters, merge: the run's own; stable: the
-    // lines read stay where they are; headLines: the lines of the head.
+    // lines read stay where they are; headLines: the lines of the head;
+    // quotes: the text may hold a double quote (a text of none is read by
+    // the spreadsheet's reading as by its commas', which is not counted
+    // then).
     Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
-           FCReadingSurvey* out)
-        : m_out(out)
+           FCReadingSurvey* out, bool quotes = true)
+        : m_out(out), m_savedOn(quotes)
     {
         out->headLines = headLines;
         out->parser = parser;
@@ -1304,6 +1412,7 @@ public:
             out->thousands[formats] = f.thousands;
             m_parsers[formats] = parser;
             m_parsers[formats].setSeparators(f.decimal, f.thousands);
+            m_parsers[formats].secondPointLoose = true;
             ++formats;
         }
         out->formatCount = formats;
@@ -1312,7 +1421,7 @@ public:
             bool spaces = d == kFCSurveySpaces;
             bool same = delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
                         && merge == spaces && d != kFCSurveyQuotedCommas;
-            out->counted[d] = !same;
+            out->counted[d] = d == kFCSurveyQuotedCommas ? quotes : !same;
             if (same || d == kFCSurveyQuotedCommas)
                 continue;
             m_readings[d] = new Reading<C>(ZBStringW(kFCSurveyCharacters[d], 1), spaces, stable);
@@ -1344,7 +1453,7 @@ public:
         m_line = line;
         // The run reads commas: a line without a double quote or a tab is
         // the line a spreadsheet saves with tabs, its fields the run's.
-        m_shared = m_runCommas && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'));
+        m_shared = m_savedOn && m_runCommas && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'));
         if (m_shared) {
             m_failed = m_failed || !charsOf(begin, end, m_wide);
             // The line as the spreadsheet saves it: its commas tabs.
@@ -1394,7 +1503,7 @@ public:
             r.valueless.line(line, end > begin, ownFields > 1, r.value, &r.shape);
             if (!r.counter.endLine(line, wide, wide + m_wide.count, r.value, ownFields))
                 return fail();
-        } else if (!readSaved(line, begin, end, textGoesOn)) {
+        } else if (m_savedOn && !readSaved(line, begin, end, textGoesOn)) {
             return fail();
         }
         m_out->lines = line + 1;
@@ -1513,6 +1622,13 @@ private:
         return true;
     }
 
+    // Whether a text that ends at end ends inside a character.
+    static bool cutTail(char const* begin, char const* end)
+    {
+        return zbx_utf8_cut_tail(begin, static_cast<int>(end - begin)) > 0;
+    }
+    static bool cutTail(wchar_t const*, wchar_t const*) { return false; }
+
     bool copyChars(Chars const& from, Chars& to)
     {
         if (!charsOf(from.chars(), from.chars() + from.count, to))
@@ -1525,7 +1641,7 @@ private:
     // glue fields into one (heldCharacters). False where it holds nothing
     // (or memory ran out: m_failed).
     template <class T>
-    bool readField(T const* begin, T const* end, bool goesOn, uint8_t own, Field& f)
+    bool readField(T const* begin, T const* end, bool goesOn, uint8_t own, Field& f, CellScan* scan = nullptr)
     {
         f = Field();
         if (end <= begin)
@@ -1541,11 +1657,16 @@ private:
             return false;
         wchar_t const* chars = m_text.chars();
         int length = m_text.count;
-        if (sizeof(T) == 1 && m_parsers[0].parsePlainNumber(chars, chars + length, &f.value, &f.form)) {
+        if (scan)
+            scan->countHeld(chars, length);
+        // Characters other than the bytes (no longer all ASCII) may read
+        // as a plain number where the bytes did not.
+        if (sizeof(T) == 1 && length != end - begin
+            && m_parsers[0].parsePlainNumber(chars, chars + length, &f.value, &f.form)) {
             f.kind = kFCCellNumber;
             return true;
         }
-        if (length >= 3 && heldCharacters(chars, length, own) > 0) {
+        if (length >= 3 && (scan ? scan->heldFor(own) : heldCharacters(chars, length, own)) > 0) {
             // Fields of another reading glued into one: a text, whatever
             // its start reads as (no cell read in part of the number
             // formats).
@@ -1586,10 +1707,27 @@ private:
         int length = 0;
         uint64_t hash = 0;
         bool shaped = FormCache::shapeOf(begin, end, key, &length);
+        // A short shape is looked for first among the last ones met, by
+        // its tokens packed into one word: the numbers of one column
+        // mostly share a few.
+        Recent* recent = nullptr;
+        uint64_t packed = 0;
+        if (shaped && length <= 6) {
+            // Tokens are of ten bits at most.
+            for (int i = 0; i < length; ++i)
+                packed = packed << 10 | key[i];
+            recent = &m_recent[(packed * 0x9E3779B97F4A7C15ull) >> 60];
+            if (recent->length == length && recent->packed == packed) {
+                memcpy(bits, recent->bits, kFCSurveyMostFormats);
+                return;
+            }
+        }
         if (shaped) {
             uint8_t const* found = m_cache.find(key, length, &hash);
             if (found) {
                 memcpy(bits, found, kFCSurveyMostFormats);
+                if (recent)
+                    recent->keep(packed, length, bits);
                 return;
             }
         }
@@ -1608,7 +1746,23 @@ private:
         }
         if (shaped)
             m_cache.keep(key, length, hash, bits);
+        if (recent)
+            recent->keep(packed, length, bits);
     }
+
+    // A short shape met lately and its bits (length 0: none).
+    struct Recent {
+        uint64_t packed = 0;
+        int length = 0;
+        uint8_t bits[kFCSurveyMostFormats] = {};
+
+        void keep(uint64_t key, int n, uint8_t const* from)
+        {
+            packed = key;
+            length = n;
+            memcpy(bits, from, kFCSurveyMostFormats);
+        }
+    };
 
     // Counts a cell's form bits into facts at place; the first cell at a
     // place keeps its text and what format f reads it as.
@@ -1616,11 +1770,12 @@ private:
     void countBits(FCReadingSurvey::FormFacts& facts, uint8_t bits, int place, int32_t column, Text const& text,
                    int f)
     {
-        static uint8_t const kBits[kFCFormFacts] = {kFormCut, kFormDottedDate, kFormLooseMark, kFormLooseSpace,
-                                                    3 << kFormPassedShift};
-        for (int i = 0; i < kFCFormFacts; ++i) {
-            if (!(bits & kBits[i]))
-                continue;
+        // The set bits alone, lowest first: bits 0 to 3 are facts 0 to 3,
+        // the two passed bits together fact 4.
+        for (unsigned rest = bits; rest != 0;) {
+            int low = __builtin_ctz(rest);
+            int i = low < 4 ? low : 4;
+            rest &= low < 4 ? rest - 1 : 0u;
             FCCellFact& fact = facts.cells[i];
             if (fact.count[place] != 0) {
                 ++fact.count[place];
@@ -1639,7 +1794,8 @@ private:
     // Feeds one field [begin, end) of reading d, read as f, to its counter
     // and its form facts.
     template <class R, class T>
-    bool feed(int d, R& r, int32_t column, T const* begin, T const* end, Field const& f)
+    bool feed(int d, R& r, int32_t column, T const* begin, T const* end, Field const& f,
+              CellScan const* scan = nullptr)
     {
         r.value |= f.kind != kFCCellEmpty;
         Chars const& decoded = m_text;
@@ -1656,7 +1812,40 @@ private:
         };
         formFacts(d, column, begin, end, f.kind, f.form, f.passed, text);
         return r.counter.cell(column, f.kind, f.value, f.passed, f.form, f.plain ? nullptr : decoded.chars(),
-                              f.plain ? 0 : decoded.count, text);
+                              f.plain ? 0 : decoded.count, text, f.plain ? nullptr : scan);
+    }
+
+    // Whether field [begin, end) of a reading of own delimiters glues
+    // fields of another at a ';' (neither separator of the run's numbers),
+    // of three characters or more, its ends no quote or blank: a text
+    // whatever else it holds (readField), whose held count *held is the
+    // one its characters give (heldCharacters). Read from its characters
+    // as they stand: every character counted is ASCII.
+    template <class T>
+    bool glued(T const* begin, T const* end, uint8_t own, int* held) const
+    {
+        if ((own & 1) || m_parsers[0].decimalSeparator == L';' || m_parsers[0].thousandsSeparator == L';'
+            || end - begin < 3)
+            return false;
+        auto blank = [](T c) { return c == T('"') || c == T(' ') || c == T('\t'); };
+        if (blank(begin[0]) || blank(end[-1]))
+            return false;
+        int semicolons = 0;
+        int count = 0;
+        int characters = 0;
+        for (T const* p = begin; p < end; ++p) {
+            T c = *p;
+            characters += sizeof(T) > 1 || (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if (c != T(';') && c != T('\t') && c != T('|') && c != T(','))
+                continue;
+            wchar_t before = p > begin ? static_cast<wchar_t>(p[-1]) : 0;
+            wchar_t after = p + 1 < end ? static_cast<wchar_t>(p[1]) : 0;
+            int one = heldDelimiter(static_cast<wchar_t>(c), before, after, own);
+            count += one;
+            semicolons += c == T(';') ? one : 0;
+        }
+        *held = count;
+        return semicolons > 0 && characters >= 3;
     }
 
     // The fields of [begin, end) at a reading's delimiter, each read and
@@ -1670,12 +1859,28 @@ private:
         Field f;
         while (split.next(&q, &fieldEnd)) {
             int column = (*fields)++;
-            if (!readField(q, fieldEnd, textGoesOn || fieldEnd < end, r.delimiters.own, f)) {
+            int held = 0;
+            if (column > 0 && m_line > 0 && glued(q, fieldEnd, r.delimiters.own, &held)) {
+                r.value = true;
+                auto text = [&]() {
+                    ZBStringW trimmed;
+                    bool bad = false;
+                    if (fieldText(q, fieldEnd, textGoesOn || fieldEnd < end, trimmed, &bad)) {
+                        trimmed.trimLeft();
+                        trimmed.trimRight();
+                    }
+                    return trimmed;
+                };
+                r.counter.gluedCell(column, held, text);
+                continue;
+            }
+            // The held counts the field's reading finds serve its facts.
+            if (!readField(q, fieldEnd, textGoesOn || fieldEnd < end, r.delimiters.own, f, &m_fieldScan)) {
                 if (m_failed)
                     return false;
                 continue;
             }
-            if (!feed(d, r, column, q, fieldEnd, f))
+            if (!feed(d, r, column, q, fieldEnd, f, &m_fieldScan))
                 return false;
         }
         return true;
@@ -1691,19 +1896,13 @@ private:
             // The line is one field: read once for every reading whose
             // delimiter it does not hold (whose own delimiters it holds
             // none of either).
-            if (!m_oneDone) {
-                m_oneDone = true;
-                m_oneHolds = readField(begin, end, textGoesOn, 0, m_one);
-                if (m_oneHolds && !m_one.plain && !copyChars(m_text, m_oneText))
-                    return false;
-            }
-            if (m_failed)
+            if (!oneField(begin, end, textGoesOn))
                 return false;
             fields = 1;
             if (m_oneHolds) {
                 if (!m_one.plain && !copyChars(m_oneText, m_text))
                     return false;
-                if (!feed(d, r, 0, begin, end, m_one))
+                if (!feed(d, r, 0, begin, end, m_one, &m_oneScan))
                     return false;
             }
         } else if (!readFields(d, r, begin, end, textGoesOn, &fields)) {
@@ -1713,10 +1912,50 @@ private:
         return r.counter.endLine(line, begin, end, r.value, fields);
     }
 
+    // The line [begin, end) read as one field, once for every reading
+    // that reads it so, with what its characters tell. False when memory
+    // ran out.
+    bool oneField(C const* begin, C const* end, bool textGoesOn)
+    {
+        if (!m_oneDone) {
+            m_oneDone = true;
+            m_oneHolds = readField(begin, end, textGoesOn, 0, m_one, &m_oneScan);
+            if (m_oneHolds && !m_one.plain) {
+                if (!copyChars(m_text, m_oneText))
+                    return false;
+                m_oneScan.scanWords(m_one.kind, m_one.value, m_oneText.chars());
+            }
+        }
+        return !m_failed;
+    }
+
     // The spreadsheet's reading of a line: the line as a spreadsheet saves
     // it with tabs, read at its tabs.
     bool readSaved(int32_t line, C const* begin, C const* end, bool textGoesOn)
     {
+        if (!findChar(begin, end, C(',')) && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'))
+            && (textGoesOn || !cutTail(begin, end))) {
+            // Saved with tabs, a line of no comma, quote or tab is itself,
+            // one field, which the other readings may have read already.
+            Reading<wchar_t>& r = *m_quoted;
+            if (!oneField(begin, end, textGoesOn))
+                return false;
+            if (m_oneHolds && !m_one.plain ? !copyChars(m_oneText, m_wide) : !charsOf(begin, end, m_wide))
+                return fail();
+            wchar_t const* from = m_wide.chars();
+            wchar_t const* to = from + m_wide.count;
+            r.counter.beginLine(line, from, to);
+            r.value = false;
+            if (m_oneHolds) {
+                // The field's characters as the saved line's.
+                if (!m_one.plain && !copyChars(m_oneText, m_text))
+                    return false;
+                if (!feed(kFCSurveyQuotedCommas, r, 0, from, to, m_one, &m_oneScan))
+                    return false;
+            }
+            r.valueless.line(line, to > from, false, r.value, &r.shape);
+            return r.counter.endLine(line, from, to, r.value, 1);
+        }
         if (!charsOf(begin, end, m_wide) || !m_saved.room(m_wide.count))
             return false;
         m_saved.end(FCRawSheet::tabSavedLine(m_wide.chars(), m_wide.count, L',', m_saved.block.data));
@@ -1752,6 +1991,7 @@ private:
 
     FCReadingSurvey* m_out;
     bool m_failed = false;
+    bool m_savedOn = true;    // the spreadsheet's reading is counted
     bool m_runCommas = false; // the run reads commas alone
     bool m_shared = false;    // the line read is the spreadsheet's as the run reads it
     int32_t m_line = 0;
@@ -1759,6 +1999,7 @@ private:
     Reading<wchar_t>* m_quoted = nullptr; // the spreadsheet's reading
     FCRawSheetParser m_parsers[kFCSurveyMostFormats];
     FormCache m_cache;
+    Recent m_recent[16];
     Chars m_text;  // the field read, as characters
     Chars m_wide;  // the line read, as characters
     Chars m_saved; // the line as a spreadsheet saves it with tabs
@@ -1768,6 +2009,8 @@ private:
     bool m_oneHolds = false;
     Field m_one;
     Chars m_oneText;
+    CellScan m_oneScan;
+    CellScan m_fieldScan; // of the field read
 };
 
 // Reads the lines of a text one by one into a sheet (or, without one, into
@@ -2094,7 +2337,9 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     Survey<C>* counting = nullptr;
     if (shape && survey) {
         surveyed = new FCReadingSurvey;
-        counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed) : nullptr;
+        counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed,
+                                            findChar(begin, end, C('"')) != nullptr)
+                            : nullptr;
         if (!counting || counting->failed()) {
             delete counting;
             return false;
@@ -2217,16 +2462,29 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
     } else if (digits > 0) {
         return false;
     }
-    wchar_t word[16];
-    wchar_t const* after = lowerWord(p, word, 16);
-    int letters = static_cast<int>(after - p);
-    if (letters == 0)
-        return false;
     // A quarter, a half, a fiscal year; a day, a week, a month, a period
     // or a year by its number.
     static wchar_t const* const kNumbered[] = {L"q",   L"h",     L"fy",     L"m",      L"mo", L"month",
                                                L"d",   L"day",   L"w",      L"wk",     L"kw", L"cw",
                                                L"week", L"p",    L"period", L"y",      L"yr", L"year"};
+    wchar_t word[16];
+    wchar_t const* after = lowerWord(p, word, 16);
+    int letters = static_cast<int>(after - p);
+    if (letters == 0)
+        return false;
+    // A word whose first letter (of a to z) starts no numbered name and no
+    // month's name is none of them.
+    static uint32_t const kFirstLetters = [] {
+        uint32_t mask = 0;
+        for (wchar_t const* w : kNumbered)
+            mask |= 1u << (w[0] - L'a');
+        for (wchar_t const* w : kMonthWords)
+            mask |= 1u << (w[0] - L'a');
+        return mask;
+    }();
+    if (word[0] >= L'a' && word[0] <= L'z' && !(kFirstLetters & (1u << (word[0] - L'a'))))
+        return false;
+
     bool numbered = false;
     for (wchar_t const* name : kNumbered)
         numbered = numbered || wcscmp(word, name) == 0;
@@ -2259,9 +2517,13 @@ bool FCRawSheet::isNoteText(wchar_t const* text)
 {
     bool letters = false;
     bool marks = false;
-    for (wchar_t const* p = text; *p; ++p) {
-        letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
-        marks |= *p == L' ' || *p == L'(' || *p == L':';
+    for (wchar_t const* p = text; *p && !(letters && marks); ++p) {
+        wchar_t c = *p;
+        if (c < 0x80)
+            letters |= static_cast<unsigned>((c | 0x20) - L'a') < 26;
+        else
+            letters |= iswalpha(static_cast<wint_t>(c)) != 0;
+        marks |= c == L' ' || c == L'(' || c == L':';
     }
     return letters && marks;
 }

@@ -167,6 +167,12 @@ int cornerColumns(FCRawSheet const& head)
     return whole;
 }
 
+// Whether a reading's separators are the run's own.
+bool sameFormat(FCReading const& run, wchar_t decimal, wchar_t thousands)
+{
+    return decimal == run.decimalSeparator && thousands == run.thousandsSeparator;
+}
+
 // Loads a text of the head with one set of options, what the loader saw of
 // it into *seen when given. A head that is the table's corner (its lines
 // cut) keeps the columns every line reaches whole: the last field a line
@@ -179,6 +185,7 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
 {
     head.parser = context.sheet->parser;
     head.parser.setSeparators(load.decimal, load.thousands);
+    head.parser.secondPointLoose = !sameFormat(context.run, load.decimal, load.thousands);
     head.seriesInRows = true;
     if (!head.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), load.delimiters, load.merge, true,
                        false, false, seen))
@@ -258,8 +265,9 @@ Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList cons
     bool single = load.delimiters.getLength() == 1;
     wchar_t c = single ? load.delimiters.getChars()[0] : 0;
     if (holdsEdit(edits, kFCEditTabSave)) {
-        // The text saved with tabs as a spreadsheet saves its CSV.
-        for (int i = 0; i < edits.count; ++i) {
+        // The text saved with tabs as a spreadsheet saves its CSV (counted
+        // where the text holds a double quote).
+        for (int i = 0; i < edits.count && survey->counted[kFCSurveyQuotedCommas]; ++i) {
             FCTextEdit const& edit = edits.edits[i];
             if (edit.kind == kFCEditTabSave && c == L'\t' && !load.merge
                 && (edit.text.isEmpty() || (edit.text.getLength() == 1 && edit.text.getChars()[0] == L',')))
@@ -956,6 +964,7 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     FCRawSheetParser parser;
     parser = context.sheet->parser;
     parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
+    parser.secondPointLoose = !sameFormat(context.run, reading.decimalSeparator, reading.thousandsSeparator);
     FCLineScan lines(parser, reading.delimiters, reading.merge, headLines);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
     FCDataText const& text = context.text;

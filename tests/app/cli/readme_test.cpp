@@ -2935,9 +2935,15 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         // sales beside a column of small counts.
         {"Monat;Umsatz;Kunden\nJan;980;3\nFeb;1.019;4\nMar;1.050;5\nApr;1.210;6\n", {"-sc"},
          {"-sc", "-ds", ",", "-ts", "."}, "read it with -ds , -ts ."},
+        // A second decimal separator rules a reading out: '0.125' shows the
+        // point as the decimal one, so the comma separates thousands.
+        {"Item;Price\nA;0.125\nB;43,250\nC;1,200\nD;9.875\n", {"-sc"}, {"-sc", "-ts", ","},
+         "read it with -ts , (-ts , reads '43,250' as 43250)"},
     };
     // The README quotes the price download's warning as the program gives it.
     EXPECT_README_SAYS("(\"remove columns 6 and 7 of every line ('Adj Close' and 'Volume')\")");
+    EXPECT_README_SAYS("more without a mark (`1428` beside `5.474`) decides nothing for thousands");
+    EXPECT_README_SAYS("(`0.125` read with `-ds ,`: a second decimal separator)");
     // The run of a table's text as a data file with options.
     auto runTable = [&](char const* text, std::vector<std::string> args) {
         work.write("table.txt", text);
@@ -2998,6 +3004,9 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         // volumes; the hours of a day under an empty corner.
         {"Date;Yield %;Volume\n2024-01-02;4.125;1520\n2024-01-03;4.250;1610\n2024-01-04;4.375;1490\n", {"-sc"}},
         {";Visitors;Signups\n0;10;0\n1;17;1\n2;24;2\n3;31;3\n", {"-sc"}},
+        // Whole numbers of four digits without a mark beside marked ones:
+        // the mark is no thousands separator.
+        {"Country;Population (m)\nIndia;1428\nChina;1412\nNorway;5.474\nJapan;1.234\n", {"-sc"}},
     };
     for (Quiet const& table : quietTables) {
         ZBCommandResult run = runTable(table.text, table.options);

@@ -128,6 +128,10 @@ enum Profile {
     kSteps,        // large numbers in steps of 50 and moving slowly, beside a first line of years in steps of one
     kRunning,      // whole numbers under 1000; the fault's running totals from 1000 on, whose first group of
                    // digits counts the lines (1 500, 2 310, 3 170, ...)
+    kRateVolume,   // two quantities: a rate of three decimals, and volumes under 1000, the fault's from 1000 on
+    kCountsBeside, // whole numbers under 1000, the fault's from 1000 on (a thousands mark), beside small counts
+    kSpan,         // sizes across magnitudes: whole numbers from 1000 to 44,999 and three decimals under 10 in
+                   // turn; the fault's show the decimal point (one or two decimals, a first group of 0)
 };
 
 // How a table lies: a date per line and a column per series (read with
@@ -206,6 +210,30 @@ std::string plainValue(Profile profile, bool fault, int r, int s, int decimals, 
         return text;
     case kSteps:
         snprintf(text, sizeof text, "%d", s ? 1500 + r * 3 + int(h % 5) : 2100 + 50 * r);
+        return text;
+    case kRateVolume:
+        if (s == 0)
+            snprintf(text, sizeof text, "%d.%03d", 1 + int(h % 4), int(h / 10 % 1000));
+        else
+            snprintf(text, sizeof text, "%d", fault ? 1000 + int(h % 900) : 200 + int(h % 799));
+        return text;
+    case kCountsBeside:
+        if (s == 1)
+            snprintf(text, sizeof text, "%d", 1 + int(h % 9));
+        else
+            snprintf(text, sizeof text, "%d", fault ? 1000 + int(h % 600) : 200 + int(h % 799));
+        return text;
+    case kSpan:
+        if (fault && h % 3 == 0)
+            snprintf(text, sizeof text, "%d.%d", 10 + int(h / 3 % 900), int(h / 1000 % 10));
+        else if (fault && h % 3 == 1)
+            snprintf(text, sizeof text, "%d.%02d", 1 + int(h / 3 % 90), int(h / 1000 % 100));
+        else if (fault)
+            snprintf(text, sizeof text, "0.%03d", 1 + int(h / 3 % 999));
+        else if ((r + s) % 2 == 0)
+            snprintf(text, sizeof text, "%d", 1000 + int(h % 44000));
+        else
+            snprintf(text, sizeof text, "%d.%03d", 1 + int(h % 9), int(h / 10 % 1000));
         return text;
     case kRunning:
         if (!fault)
@@ -516,6 +544,35 @@ NumberStyle const kGerman{",", "."};
 NumberStyle const kSwiss{".", "'"};
 NumberStyle const kFrench{",", "\xE2\x80\xAF"};
 
+// Records of an XY chart (bubble: with a size as a third column), as a
+// spreadsheet or a data frame writes them: the series' titles over their
+// values, no column of names; read without -sc.
+Written xyRecords(Grid const& g, bool bubble)
+{
+    std::string out = g.titles[0] + ";" + g.titles[1] + (bubble ? ";Size\n" : "\n");
+    for (size_t r = 0; r < g.categories.size(); ++r) {
+        out += g.values[r][0] + ";" + g.values[r][1];
+        if (bubble)
+            out += ";" + std::to_string(1 + int(mixed(unsigned(r), 5, 9) % 9));
+        out += "\n";
+    }
+    return {out, {}};
+}
+
+// A CSV whose first value of 1000 or more in the first series is written
+// with a thousands comma and no quotes: one line of a field too many.
+Written strayCsv(Grid const& g)
+{
+    Grid stray = g;
+    for (auto& row : stray.values) {
+        if (atoi(row[0].c_str()) >= 1000) {
+            row[0] = styled(row[0], kUs);
+            break;
+        }
+    }
+    return {delimited(stray, kLong, ",", kPlain), {"-sc", "-d", ","}};
+}
+
 // A writer: how it writes a table of its profile, and whether the table it
 // writes is correct (read right with the options it names).
 struct Writer {
@@ -536,6 +593,13 @@ struct Writer {
     // The first series' title where it is not "Sales" (one that holds the
     // delimiter, which the writer puts in double quotes).
     char const* firstTitle = nullptr;
+    // The bundled style it is drawn with, and what it is: a table of
+    // records of an XY or bubble chart, meant to be read with -sc and a
+    // first row of titles; a table with one line of a field too many,
+    // named for the user to write anew.
+    char const* style = "line";
+    bool records = false;
+    bool stray = false;
 };
 
 Writer const kWriters[] = {
@@ -591,6 +655,32 @@ Writer const kWriters[] = {
      }},
     {"French export saved as Windows-1252, thousands with no-break spaces", kBig, 2, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{",", "\xA0"}, {"-ds", ","}); }},
+    {"US spreadsheet CSV, thousands in quotes, read without -d", kBig, 2, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ",", kUs, {}); }},
+    {"German export, thousands beside small counts", kCountsBeside, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", kGerman, {}); }, false, false, false},
+    {"German export, thousands beside small counts, a line per series", kCountsBeside, 0, kWide,
+     [](Grid const& g) { return spreadsheet(g, kWide, ";", kGerman, {}); }, false, false, false},
+    {"US export, sizes across magnitudes", kSpan, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", kUs, {}); }, false, false, false},
+    {"a title above a line per series", kMissing, 2, kWide,
+     [](Grid const& g) {
+         Written w = spreadsheet(g, kWide, ";", kPlain, {});
+         w.text = "Sales and costs by day\n\n" + w.text;
+         return w;
+     }, false, false, false},
+    {"notes below a line per series", kMissing, 2, kWide,
+     [](Grid const& g) {
+         Written w = spreadsheet(g, kWide, ";", kPlain, {});
+         w.text += "\nSource: company ledger\nNote 1: sales net of returns\n";
+         return w;
+     }, false, false, false},
+    {"XY records read without -sc", kFraction, 0, kLong, [](Grid const& g) { return xyRecords(g, false); },
+     false, false, false, nullptr, "xy", true},
+    {"bubble records read without -sc", kFraction, 0, kLong, [](Grid const& g) { return xyRecords(g, true); },
+     false, false, false, nullptr, "bubble", true},
+    {"CSV of one line of a field too many", kBig, 0, kLong, strayCsv, false, false, true, nullptr, "column", false,
+     true},
     {"a date per row, read without -sc", kMissing, 2, kLong,
      [](Grid const& g) {
          Written w = spreadsheet(g, kLong, ";", kPlain, {});
@@ -611,6 +701,14 @@ Writer const kWriters[] = {
      false},
     {"French export of running totals read with -ds ,", kRunning, 1, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kFrench, {"-ds", ","}); }, true},
+    {"rates of three decimals beside volumes", kRateVolume, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", kPlain, {}); }, true, false, false},
+    {"rates of three decimals beside volumes, a line per series", kRateVolume, 0, kWide,
+     [](Grid const& g) { return spreadsheet(g, kWide, ";", kPlain, {}); }, true, false, false},
+    {"sizes across magnitudes", kSpan, 0, kLong, [](Grid const& g) { return spreadsheet(g, kLong, ";", kPlain, {}); },
+     true, false, false},
+    {"sizes across magnitudes, a line per series", kSpan, 0, kWide,
+     [](Grid const& g) { return spreadsheet(g, kWide, ";", kPlain, {}); }, true, false, false},
     {"slowly moving series beside a column of years", kSteps, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kPlain, {}); }, true, false, false},
     {"slowly moving series under a row of years", kSteps, 0, kWide,
@@ -624,7 +722,9 @@ std::vector<Place> placesOf(Writer const& w)
 {
     if (w.profile == kSteps)
         return {kEveryLine};
-    if (w.profile == kThreeDecimals)
+    if (w.records)
+        return {kEveryLine};
+    if (w.profile == kThreeDecimals || w.profile == kSpan)
         return {kTop, kPastLine40, kPast8K, kLastLine, kNowhere};
     return {kTop, kPastLine40, kPast8K, kLastLine};
 }
@@ -764,7 +864,7 @@ bool makeInstance(Writer const& w, int count, Place place, Instance* out)
         return false;
     out->label = std::string(w.name) + ", " + std::to_string(count) + (w.shape == kWide ? " dates" : " lines")
                  + ", the fault " + kPlaceNames[place];
-    out->style = "line";
+    out->style = w.style;
     out->text = written.text;
     out->options = written.options;
     out->meantText = delimited(g, w.shape, ";", kPlain);
@@ -773,6 +873,14 @@ bool makeInstance(Writer const& w, int count, Place place, Instance* out)
     out->meantOptions.insert(out->meantOptions.end(), {"-tr", "true", "-tc", "true"});
     out->correct = w.correct;
     out->unquoted = w.unquoted;
+    if (w.records) {
+        // The records written plainly, read as records: their chart.
+        out->meantText = written.text;
+        out->meantOptions = {"-sc", "-tr", "true", "-tc", "false"};
+        out->meantChart.clear();
+    }
+    if (w.stray)
+        out->named = "write line " + std::to_string((last ? count - 1 : from) + 2) + " with 3 cells";
     return true;
 }
 
@@ -949,10 +1057,11 @@ struct Tally {
     }
     void print(char const* title) const
     {
-        printf("%s\n%-64s %7s  %-12s  %s\n", title, "writer", "length", "fault", "right/options/edit/both/failed");
+        printf("%s\n%-64s %7s  %-12s  %s\n", title, "writer", "length", "fault",
+               "right/options/edit/both/named/failed");
         for (auto const& g : groups)
-            printf("%s  %d/%d/%d/%d/%d\n", g.first.c_str(), g.second.n[kSilentRight], g.second.n[kClosedByOptions],
-                   g.second.n[kClosedByEdit], g.second.n[kBothWays], g.second.n[kFailed]);
+            printf("%s  %d/%d/%d/%d/%d/%d\n", g.first.c_str(), g.second.n[kSilentRight], g.second.n[kClosedByOptions],
+                   g.second.n[kClosedByEdit], g.second.n[kBothWays], g.second.n[kNamed], g.second.n[kFailed]);
         printf("all: %s\n", total.text().c_str());
     }
 };
@@ -968,7 +1077,10 @@ TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
     ASSERT_TRUE(dir.ok());
     Tally tally;
     for (Writer const& w : kWriters) {
-        for (int count : {5, 60, 2000}) {
+        std::vector<int> counts{5, 60, 2000};
+        if (w.records)
+            counts = {5, 6, 60, 61, 2000, 2001};
+        for (int count : counts) {
             for (Place place : placesOf(w)) {
                 Instance t;
                 if (!makeInstance(w, count, place, &t))

@@ -940,12 +940,16 @@ std::string tabSaved(std::string const& text)
     return out;
 }
 
-// The facts of text read with delimiters, merge and separators.
+// The facts of text read with delimiters, merge and separators; a format
+// other than the run's (the default one) reads a second decimal separator
+// as a loose mark, as the survey weighs it.
 FCReadFacts factsOf(std::string const& text, ZBStringW const& delimiters, bool merge, wchar_t decimal,
                     wchar_t thousands)
 {
     FCRawSheet sheet;
+    wchar_t const runDecimal = sheet.parser.decimalSeparator, runThousands = sheet.parser.thousandsSeparator;
     sheet.parser.setSeparators(decimal, thousands);
+    sheet.parser.secondPointLoose = decimal != runDecimal || thousands != runThousands;
     FCTextShape shape;
     EXPECT_TRUE(sheet.loadText(text.data(), text.size(), delimiters, merge, false, false, false, &shape));
     return shape.facts;
@@ -1060,18 +1064,24 @@ TEST(RawSheetText, TheSurveyCountsEveryReadingAsTheLoaderReadsIt)
                                               false, false, &shape, true));
             ASSERT_TRUE(shape.survey) << at;
             FCReadingSurvey const& survey = *shape.survey;
-            ASSERT_TRUE(survey.counted[own]) << at;
+            // A text of no double quote reads as the spreadsheet saves it
+            // as it reads at its commas: that reading is not counted.
+            bool counted = !t.quoted || t.text.find('"') != std::string::npos;
+            ASSERT_EQ(survey.counted[own], counted) << at;
             for (int f = 0; f < survey.formatCount; ++f) {
                 std::string format = at + ", format " + std::to_string(f);
                 FCReadFacts got;
-                survey.facts(own, f, false, shape.facts, &got);
-                expectSameFacts(got, factsOf(meantText, meantDelimiters, t.merge, survey.decimal[f], survey.thousands[f]),
-                                format + ", the table's delimiter");
+                if (counted) {
+                    survey.facts(own, f, false, shape.facts, &got);
+                    expectSameFacts(got,
+                                    factsOf(meantText, meantDelimiters, t.merge, survey.decimal[f], survey.thousands[f]),
+                                    format + ", the table's delimiter");
+                }
                 survey.facts(-1, f, false, shape.facts, &got);
                 expectSameFacts(got,
                                 factsOf(t.text, ZBStringW(runDelimiters), false, survey.decimal[f], survey.thousands[f]),
                                 format + ", the run's delimiter");
-                if (shape.headCut)
+                if (shape.headCut || !counted)
                     continue;
                 // The head's lines alone.
                 std::string head = utf8Of(shape.head);
