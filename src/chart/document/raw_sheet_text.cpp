@@ -95,6 +95,25 @@ int heldCharacters(wchar_t const* chars, int length, uint8_t own)
     return held;
 }
 
+// The class of each ASCII character for the held counts (CellScan): 1 +
+// the held count it adds to (';', tab, '|', ','), kNoteMark for a mark of
+// a note, 0 for any other.
+constexpr uint8_t kNoteMark = 8;
+
+uint8_t const* heldClasses()
+{
+    static uint8_t const* const classes = [] {
+        static uint8_t table[128] = {};
+        table[';'] = 1;
+        table['\t'] = 2;
+        table['|'] = 3;
+        table[','] = 4;
+        table[' '] = table['('] = table[':'] = kNoteMark;
+        return table;
+    }();
+    return classes;
+}
+
 // What a cell's characters tell whatever the reading that reads the cell:
 // found once for a line that several readings read as one field.
 struct CellScan {
@@ -123,18 +142,7 @@ struct CellScan {
     // The held counts.
     void countHeld(wchar_t const* chars, int length)
     {
-        // The class of each ASCII character: 1 + the held count it adds
-        // to, or a mark of a note.
-        enum : uint8_t { kNoteMark = 8 };
-        static uint8_t const* const kClass = [] {
-            static uint8_t table[128] = {};
-            table[';'] = 1;
-            table['\t'] = 2;
-            table['|'] = 3;
-            table[','] = 4;
-            table[' '] = table['('] = table[':'] = kNoteMark;
-            return table;
-        }();
+        uint8_t const* const kClass = heldClasses();
         for (int i = 0; i < 4; ++i)
             held[i] = 0;
         noteMarks = false;
@@ -1830,20 +1838,23 @@ private:
         auto blank = [](T c) { return c == T('"') || c == T(' ') || c == T('\t'); };
         if (blank(begin[0]) || blank(end[-1]))
             return false;
+        uint8_t const* const classes = heldClasses();
         int semicolons = 0;
         int count = 0;
-        int characters = 0;
+        int continuing = 0; // bytes that continue a character
         for (T const* p = begin; p < end; ++p) {
-            T c = *p;
-            characters += sizeof(T) > 1 || (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            if (c != T(';') && c != T('\t') && c != T('|') && c != T(','))
+            unsigned c = sizeof(T) == 1 ? static_cast<unsigned char>(*p) : static_cast<unsigned>(*p);
+            continuing += sizeof(T) == 1 && (c & 0xC0) == 0x80;
+            uint8_t k = c < 128 ? classes[c] : 0;
+            if (k == 0 || k == kNoteMark)
                 continue;
             wchar_t before = p > begin ? static_cast<wchar_t>(p[-1]) : 0;
             wchar_t after = p + 1 < end ? static_cast<wchar_t>(p[1]) : 0;
             int one = heldDelimiter(static_cast<wchar_t>(c), before, after, own);
             count += one;
-            semicolons += c == T(';') ? one : 0;
+            semicolons += k == 1 ? one : 0;
         }
+        int characters = static_cast<int>(end - begin) - continuing;
         *held = count;
         return semicolons > 0 && characters >= 3;
     }
@@ -2519,7 +2530,7 @@ bool FCRawSheet::isNoteText(wchar_t const* text)
     bool marks = false;
     for (wchar_t const* p = text; *p && !(letters && marks); ++p) {
         wchar_t c = *p;
-        if (c < 0x80)
+        if (static_cast<unsigned>(c) < 0x80)
             letters |= static_cast<unsigned>((c | 0x20) - L'a') < 26;
         else
             letters |= iswalpha(static_cast<wint_t>(c)) != 0;

@@ -1035,6 +1035,19 @@ void expectSameFacts(FCReadFacts const& got, FCReadFacts const& meant, std::stri
 // whole text and over the head's lines; and its facts of the run's own
 // delimiter in another format those of the run's text loaded in that
 // format.
+// A wide text may hold any 32-bit value: the word tests of the notes and
+// the periods read such a character as no letter, whatever its sign.
+TEST(RawSheetText, NotesAndPeriodsReadCharactersOutsideUnicode)
+{
+    wchar_t const outside[] = {static_cast<wchar_t>(0x80000020), L' ', L'(', 0};
+    EXPECT_FALSE(FCRawSheet::isNoteText(outside));
+    wchar_t const word[] = {L'N', L'o', L't', L'e', L' ', static_cast<wchar_t>(0x80000020), 0};
+    EXPECT_TRUE(FCRawSheet::isNoteText(word));
+    wchar_t const period[] = {static_cast<wchar_t>(0x80000041), L' ', L'1', 0};
+    EXPECT_FALSE(FCRawSheet::isPeriod(kFCCellText, 0, period));
+    EXPECT_TRUE(FCRawSheet::isPeriod(kFCCellText, 0, L"Q1 2023"));
+}
+
 TEST(RawSheetText, TheSurveyCountsEveryReadingAsTheLoaderReadsIt)
 {
     static wchar_t const* const kRuns[] = {L";", L",", L"\t", L"|"};
