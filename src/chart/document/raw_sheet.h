@@ -95,10 +95,16 @@ enum : int32_t {
 };
 
 // One cell that shows a fact.
+// The characters of a cell's text a fact keeps (FCFactCell::text) where
+// the cell reads as no number: more than any message quotes of it, so that
+// a cell of a whole line of megabytes costs no copy of that size in each
+// reading that counts it.
+constexpr int kFCFactTextChars = 1001;
+
 struct FCFactCell {
     int32_t line = -1;   // its line and column, from 0
     int32_t column = -1;
-    ZBStringW text;      // its text
+    ZBStringW text;      // its text (of kFCFactTextChars at most unless a number)
     double value = 0;    // what it reads as: its kind (kFCCell*) and number
     int32_t kind = kFCCellEmpty;
     int32_t what = 0;    // kFCFactPassed: what was passed over (kFCPassed*); kFCFactThree: the mark

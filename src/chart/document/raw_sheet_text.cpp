@@ -95,6 +95,16 @@ int heldCharacters(wchar_t const* chars, int length, uint8_t own)
     return held;
 }
 
+// A cell's text as a fact keeps it (kFCFactTextChars).
+ZBStringW keptText(ZBStringW const& text, int32_t kind)
+{
+    if (kind == kFCCellNumber || text.getLength() <= kFCFactTextChars)
+        return text;
+    ZBStringW kept;
+    kept.append(text.getChars(), kFCFactTextChars);
+    return kept;
+}
+
 // The class of each ASCII character for the held counts (CellScan): 1 +
 // the held count it adds to (';', tab, '|', ','), kNoteMark for a mark of
 // a note, 0 for any other.
@@ -1035,8 +1045,8 @@ private:
                     FCFactCell& first = fact.first[openPlace];
                     first.line = line;
                     first.column = m_open;
-                    first.text = m_openText;
-                    first.closing = text();
+                    first.text = keptText(m_openText, kFCCellText);
+                    first.closing = keptText(text(), kFCCellText);
                     first.what = column;
                 }
             } else if (m_open < 0 && opens) {
@@ -1114,7 +1124,7 @@ private:
         first.kind = kind;
         first.value = value;
         first.what = what;
-        first.text = text();
+        first.text = keptText(text(), kind);
     }
 
     // A number of a line's magnitudes: in its row past the first column, in
@@ -1382,7 +1392,7 @@ void countFormFact(FCCellFact& fact, int place, int32_t line, int32_t column, ZB
     FCFactCell& first = fact.first[place];
     first.line = line;
     first.column = column;
-    first.text = text;
+    first.text = keptText(text, kind);
     first.kind = kind;
     first.value = value;
     first.what = 0;
