@@ -81,20 +81,6 @@ uint8_t ownDelimiters(ZBStringW const& delimiters)
     return own;
 }
 
-// The characters of another reading's delimiters a cell holds
-// (heldDelimiter).
-int heldCharacters(wchar_t const* chars, int length, uint8_t own)
-{
-    int held = 0;
-    for (int i = 0; i < length; ++i) {
-        wchar_t c = chars[i];
-        if (c != L';' && c != L'\t' && c != L'|' && c != L',')
-            continue;
-        held += heldDelimiter(c, i > 0 ? chars[i - 1] : 0, i + 1 < length ? chars[i + 1] : 0, own);
-    }
-    return held;
-}
-
 // A cell's text as a fact keeps it (kFCFactTextChars).
 ZBStringW keptText(ZBStringW const& text, int32_t kind)
 {
@@ -179,6 +165,15 @@ struct CellScan {
         return n;
     }
 };
+
+// The characters of another reading's delimiters a cell holds
+// (heldDelimiter), for a reading of own delimiters.
+int heldCharacters(wchar_t const* chars, int length, uint8_t own)
+{
+    CellScan scan;
+    scan.countHeld(chars, length);
+    return scan.heldFor(own);
+}
 
 // The delimiter set of one load, ready for matching at a position.
 class Delimiters {
