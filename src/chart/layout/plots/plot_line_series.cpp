@@ -293,7 +293,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         lineRep->addSegments(*segments, w, 1);
         lineRep->addSimplifiedSegments(*segments, w, 2, rect);
     }
-    mergeShortSegments(segments, rect, nullptr);
+    finishPath(segments, rect, nullptr);
     // The labels keep clear of the line as drawn, the gaps of its dashes
     // counted as line.
     FCLineStyle const& drawn = defaultStyle.line.line;

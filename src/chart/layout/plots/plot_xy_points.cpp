@@ -297,7 +297,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
         lineRep->addSegments(*segments, line.line.width, 1);
         lineRep->addSimplifiedSegments(*segments, line.line.width, 2, rect);
     }
-    FCPlotLine::mergeShortSegments(segments, rect, nullptr);
+    FCPlotLine::finishPath(segments, rect, nullptr);
     line.line.dashPolyline(*segments, line.dashKind);
     if (line.arrowHead) {
         int64_t h = height + 1;
