@@ -243,7 +243,7 @@ int64_t makeChart(FCChartArea& area, FCData* data, Road road, int width = 640, i
     case kSvgStatic: {
         bool background = area.transparentBackground;
         area.transparentBackground = true;
-        area.buildScene(data, false, false);
+        area.buildScene(data, road == kSvgStatic, false);
         area.transparentBackground = background;
         ok = fcGenEncodeSvg(&area, road == kSvgStatic, false, &bytes, &size);
         break;

@@ -194,8 +194,8 @@ public:
     // Lays out one series at plot position position: its point list (points,
     // twips), the data index of every point (indices), the cumulative path
     // length at every point (lengths), its markers and labels under the two
-    // holders, its error bars, and its line's segments (segments: merged,
-    // dashed and with the arrow head). Every output but segments may be
+    // holders, its error bars, and its line's segments (segments: merged
+    // and thinned by finishPath, dashed and with the arrow head). Every output but segments may be
     // null. Writes the automatic marker and label intervals back into the
     // series style.
     // Where buildSeriesLine places the values of a series of n values

@@ -2,8 +2,8 @@
 // and Y (and Z for bubbles) on the two value axes, its markers, labels and
 // error bars both ways, the bubble radii, the selection outlines, and for
 // XY series the segment list of the line (straight, curved or stepped;
-// broken where a coordinate is missing), merged, dashed and ended with the
-// arrow head.
+// broken where a coordinate is missing), merged and thinned, dashed and
+// ended with the arrow head.
 #include <algorithm>
 #include <cmath>
 

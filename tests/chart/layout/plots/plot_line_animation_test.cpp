@@ -430,15 +430,7 @@ TEST_F(FCPlotLineAnimationText, EveryKindMakesAMovie)
 TEST(FCPlotLineAnimation, DrawMarkersKeepWithThePenOfAThinnedLine)
 {
     int const n = 24000;
-    std::vector<std::vector<double>> ys(2);
-    unsigned state = 130;
-    for (int i = 0; i < n; ++i) {
-        for (auto& y : ys) {
-            state = state * 1103515245u + 12345u;
-            y.push_back(double((state >> 16) % 40u) + (i % 2 ? 0 : 60));
-        }
-    }
-    LineChart chart(n, ys, kWide);
+    LineChart chart(n, {leapingValues(n, 130), leapingValues(n, 131)}, kWide);
     chart.lineStyle->anim = 3;
     for (int s = 0; s < 2; ++s) {
         FCSeriesStyle& style = chart.seriesStyle(s);

@@ -568,12 +568,7 @@ TEST(FCPlotLine, PathLengths)
 TEST(FCPlotLine, DenseLineKeepsEachColumnsExtremes)
 {
     int const n = 12000;
-    std::vector<double> values;
-    unsigned state = 130;
-    for (int i = 0; i < n; ++i) {
-        state = state * 1103515245u + 12345u;
-        values.push_back(double((state >> 16) % 40u) + (i % 2 ? 0 : 60));
-    }
+    std::vector<double> const values = leapingValues(n, 130);
     LineChart chart(n, {values}, FGRect(0, 11999, 0, 5999));
     ZBTArray<FGPoint> segments, points;
     ZBTArray<int> indices;
