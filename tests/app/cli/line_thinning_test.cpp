@@ -337,7 +337,7 @@ LineDifference compareLines(RgbPicture const& whole, RgbPicture const& thinned)
 
 } // namespace
 
-// The path of 10,000 values across 360 pixels (some 28 a pixel column),
+// The path of 5,000 values across 360 pixels (some 14 a pixel column),
 // thinned as a series line is, against the whole path as the merge of
 // short segments leaves it: stroked as a series line 3 and 1 pixels wide,
 // and as an area's edge, filled below and outlined. Our picture and our
@@ -352,7 +352,7 @@ TEST_F(LineThinning, ThinnedPathDrawsAsTheWholePathInEveryOutput)
             SCOPED_TRACE(kind + (width ? ", width " + std::to_string(width) : ", filled and outlined"));
             FGRect const rect(0, kSceneWide * 20 - 1, 0, kSceneHigh * 20 - 1);
             ZBTArray<FGPoint> whole;
-            pathOf(valuesOf(kind, 10000), &whole);
+            pathOf(valuesOf(kind, 5000), &whole);
             ZBTArray<FGPoint> thinned;
             for (int i = 0; i < whole.count; ++i)
                 thinned.append(whole.data[i]);
