@@ -6,12 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/checked_size.h"
+#include "base/clock.h"
+#include "base/crc32.h"
+#include "base/narrow_string.h"
 #include "base/zbx.h"
 #include "io/file_ops.h"
 
@@ -157,6 +162,140 @@ void ZBSignalCleanup::drop()
 
 // --- Temporaries beside a target ------------------------------------------------------------------
 
+namespace {
+
+// The letters and digits that end a temporary's name, and the digits of a
+// host's tag before them.
+const size_t kSuffixBytes = 6;
+const size_t kTagBytes = 8;
+// Attempts at a locked temporary where each new one is found locked by a
+// sweep that judges it the moment it is made.
+const int kLockAttempts = 8;
+// How often a process lists one directory for temporaries left behind.
+const int64_t kSweepSeconds = 60;
+
+// This host's tag: the CRC-32 of its name as eight lower-case hexadecimal
+// digits, terminated; that of the empty name where the name cannot be read.
+char const* hostTag()
+{
+    static char tag[kTagBytes + 1];
+    if (tag[0] == 0) {
+        char host[256] = {0};
+        if (gethostname(host, sizeof host - 1) != 0)
+            host[0] = 0;
+        uint32_t crc = zbCrc32(reinterpret_cast<unsigned char const*>(host), static_cast<int>(strlen(host)), 0);
+        static char const kDigits[] = "0123456789abcdef";
+        for (size_t i = 0; i < kTagBytes; ++i)
+            tag[i] = kDigits[(crc >> (28 - 4 * i)) & 0xF];
+    }
+    return tag;
+}
+
+bool isSuffixByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isTagByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Takes the maker's lock on a temporary just made, held by a descriptor of
+// its own (*held) that stays open once the caller has closed its own, until
+// the temporary is renamed or removed: 0, EWOULDBLOCK where a sweep holds
+// the lock to judge the file, or the error of a file system without locks
+// (or of a process without a descriptor to spare).
+int lockMade(int fd, int* held)
+{
+    *held = -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? EWOULDBLOCK : (errno != 0 ? errno : ENOLCK);
+    *held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return *held >= 0 ? 0 : (errno != 0 ? errno : EMFILE);
+}
+
+// The directories listed by sweepBeside, or left to their owner, in this
+// process: device and inode, and when (0: never again). The oldest gives
+// way to a new one.
+struct SweptDirectory {
+    dev_t device;
+    ino_t inode;
+    int64_t when;
+    bool forever;
+    bool used;
+};
+SweptDirectory g_swept[16];
+
+// The table's row of the directory, a free or the oldest one when it has
+// none (used false).
+SweptDirectory& sweptRow(struct stat const& status)
+{
+    SweptDirectory* oldest = &g_swept[0];
+    for (SweptDirectory& row : g_swept) {
+        if (row.used && row.device == status.st_dev && row.inode == status.st_ino)
+            return row;
+        if (!row.used || (oldest->used && !row.forever && row.when < oldest->when))
+            oldest = &row;
+    }
+    oldest->used = false;
+    return *oldest;
+}
+
+// The directory part of a native path, "." for a bare name.
+ZBStringA directoryOf(char const* path)
+{
+    char const* slash = strrchr(path, '/');
+    ZBStringA directory;
+    if (!slash)
+        directory.append(".", 1);
+    else
+        directory.append(path, slash == path ? 1 : static_cast<int>(slash - path));
+    return directory;
+}
+
+// Removes the file named name in the directory open as dirFd when it is a
+// regular file whose lock no process holds, and the name still leads to
+// it once this process holds that lock.
+void removeUnlocked(int dirFd, char const* name)
+{
+    int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened, named;
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0
+        && fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino)
+        unlinkat(dirFd, name, 0);
+    close(fd);
+}
+
+} // namespace
+
+size_t zbTemporaryTargetLength(char const* name, size_t length, bool* thisHost)
+{
+    if (thisHost)
+        *thisHost = false;
+    if (length < kSuffixBytes + 3 || name[0] != '.')
+        return 0;
+    for (size_t i = length - kSuffixBytes; i < length; ++i) {
+        if (!isSuffixByte(name[i]))
+            return 0;
+    }
+    size_t tagged = length - kSuffixBytes - kTagBytes;
+    if (length >= kSuffixBytes + kTagBytes + 3 && name[tagged - 1] == '.') {
+        bool tag = true;
+        for (size_t i = tagged; i < tagged + kTagBytes && tag; ++i)
+            tag = isTagByte(name[i]);
+        if (tag) {
+            if (thisHost)
+                *thisHost = memcmp(name + tagged, hostTag(), kTagBytes) == 0;
+            return tagged - 2;
+        }
+    }
+    return name[length - kSuffixBytes - 1] == '.' ? length - kSuffixBytes - 2 : 0;
+}
+
 int ZBTemporaryBeside::create(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes)
 {
     remove();
@@ -168,44 +307,100 @@ int ZBTemporaryBeside::create(char const* target, mode_t mode, ZBTemporaryRights
     size_t name = length - directory;
     if (name > nameBytes)
         name = nameBytes;
-    // The directory, ".", the name, ".XXXXXX" and the terminator.
-    static char const kPattern[] = ".XXXXXX";
+    // The directory, ".", the name, ".", the tag, "XXXXXX" and the
+    // terminator.
     size_t bytes = 0;
-    if (!zbBlockSize(static_cast<int64_t>(directory + name) + 1 + static_cast<int64_t>(sizeof kPattern), 1, 0, &bytes))
+    if (!zbBlockSize(static_cast<int64_t>(directory + name + kTagBytes + kSuffixBytes) + 3, 1, 0, &bytes))
         return -1;
-    char* path = static_cast<char*>(zbx_malloc_hook(bytes));
-    if (!path)
-        return -1;
-    memcpy(path, target, directory);
-    path[directory] = '.';
-    memcpy(path + directory + 1, target + directory, name);
-    memcpy(path + directory + 1 + name, kPattern, sizeof kPattern);
-    int fd;
-    {
-        ZBSignalHold hold;
-        fd = mkostemp(path, O_CLOEXEC);
-        if (fd >= 0) {
-            m_path = path;
-            m_cleanup.watch(path);
+    bool tagged = true;
+    for (int attempt = 0;; ++attempt) {
+        char* path = static_cast<char*>(zbx_malloc_hook(bytes));
+        if (!path)
+            return -1;
+        char* end = path;
+        memcpy(end, target, directory);
+        end += directory;
+        *end++ = '.';
+        memcpy(end, target + directory, name);
+        end += name;
+        *end++ = '.';
+        if (tagged) {
+            memcpy(end, hostTag(), kTagBytes);
+            end += kTagBytes;
         }
+        memcpy(end, "XXXXXX", kSuffixBytes + 1);
+        int fd;
+        {
+            ZBSignalHold hold;
+            fd = mkostemp(path, O_CLOEXEC);
+            if (fd >= 0) {
+                m_path = path;
+                m_cleanup.watch(path);
+            }
+        }
+        if (fd < 0) {
+            int error = errno;
+            zbx_free_hook(path);
+            errno = error;
+            return -1;
+        }
+        int locked = tagged ? lockMade(fd, &m_lock) : 0;
+        if (locked != 0) {
+            // Found locked, a sweep judges it (and removes it): another
+            // one. Where the file system has no locks, a temporary of the
+            // form that no sweep judges.
+            close(fd);
+            remove();
+            if (locked != EWOULDBLOCK || attempt + 1 >= kLockAttempts)
+                tagged = false;
+            continue;
+        }
+        // mkostemp makes the file for its owner only.
+        if (rights == kZBTemporaryLessUmask)
+            mode &= ~zbProcessUmask();
+        if (fchmod(fd, mode) != 0) {
+            int error = errno;
+            close(fd);
+            remove();
+            errno = error;
+            return -1;
+        }
+        return fd;
     }
-    if (fd < 0) {
-        int error = errno;
-        zbx_free_hook(path);
-        errno = error;
-        return -1;
+}
+
+void ZBTemporaryBeside::sweepBeside(char const* target)
+{
+    if (!target || !*target)
+        return;
+    ZBStringA directory = directoryOf(target);
+    struct stat status;
+    if (directory.isEmpty() || stat(directory.getChars(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return;
+    int64_t now = zbGetTime();
+    SweptDirectory& row = sweptRow(status);
+    if (row.used && (row.forever || (now >= row.when && now - row.when < kSweepSeconds)))
+        return;
+    row = SweptDirectory{status.st_dev, status.st_ino, now, false, true};
+    DIR* listing = opendir(directory.getChars());
+    if (!listing)
+        return;
+    int dirFd = dirfd(listing);
+    while (dirent* entry = readdir(listing)) {
+        bool ours = false;
+        if (zbTemporaryTargetLength(entry->d_name, strlen(entry->d_name), &ours) != 0 && ours)
+            removeUnlocked(dirFd, entry->d_name);
     }
-    // mkostemp makes the file for its owner only.
-    if (rights == kZBTemporaryLessUmask)
-        mode &= ~zbProcessUmask();
-    if (fchmod(fd, mode) != 0) {
-        int error = errno;
-        close(fd);
-        remove();
-        errno = error;
-        return -1;
-    }
-    return fd;
+    closedir(listing);
+}
+
+void ZBTemporaryBeside::leaveToItsOwner(char const* directory)
+{
+    struct stat status;
+    if (!directory || stat(directory, &status) != 0 || !S_ISDIR(status.st_mode))
+        return;
+    SweptDirectory& row = sweptRow(status);
+    row = SweptDirectory{status.st_dev, status.st_ino, 0, true, true};
 }
 
 FILE* ZBTemporaryBeside::createStream(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes)
@@ -241,6 +436,7 @@ bool ZBTemporaryBeside::replace(char const* target)
     }
     zbx_free_hook(m_path);
     m_path = nullptr;
+    releaseLock();
     return true;
 }
 
@@ -255,4 +451,12 @@ void ZBTemporaryBeside::remove()
     }
     zbx_free_hook(m_path);
     m_path = nullptr;
+    releaseLock();
+}
+
+void ZBTemporaryBeside::releaseLock()
+{
+    if (m_lock >= 0)
+        close(m_lock);
+    m_lock = -1;
 }

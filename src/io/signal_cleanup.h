@@ -91,27 +91,40 @@ constexpr size_t kZBTemporaryWholeName = SIZE_MAX;
 
 // A temporary file beside a target, which a terminating signal removes
 // while it exists: in the target's directory, named "." + the target's name
-// (its first nameBytes bytes) + "." + six letters or digits. Written
-// completely, it is renamed over its target, so that a process ended at any
-// moment leaves the old file or the new one; otherwise it is removed, at
-// the latest when the holder goes.
+// (its first nameBytes bytes) + "." + this host's tag (eight lower-case
+// hexadecimal digits of the CRC-32 of its host name) + six letters or
+// digits. Written completely, it is renamed over its target, so that a
+// process ended at any moment leaves the old file or the new one;
+// otherwise it is removed, at the latest when the holder goes.
+//
+// Its maker keeps an advisory lock (flock) on it from its creation until
+// it is renamed or removed, and the kernel lets go of that lock when the
+// maker ends, however it ends. A temporary with this host's tag and no
+// such lock was thus left by a process killed outright (SIGKILL, the
+// kernel's out-of-memory killer): sweepBeside removes those. A
+// temporary whose lock cannot be taken (a file system without locks) is
+// named without the tag, "." + the name + "." + six letters or digits, and
+// is never swept, nor are the names that other programs give their own
+// temporaries in that form, nor another host's.
 class ZBTemporaryBeside {
 public:
-    ZBTemporaryBeside() : m_path(nullptr) {}
+    ZBTemporaryBeside() : m_path(nullptr), m_lock(-1) {}
     // Removes the temporary unless it has replaced its target.
     ~ZBTemporaryBeside() { remove(); }
     ZBTemporaryBeside(ZBTemporaryBeside const&) = delete;
     ZBTemporaryBeside& operator=(ZBTemporaryBeside const&) = delete;
 
     // Creates the temporary beside target (native, terminated), exclusively,
-    // with the rights mode gives as rights says, and registers it for
-    // removal by a terminating signal; a temporary held before is removed
-    // first. At most nameBytes bytes of the target's name (the part after
-    // its last '/') go into the temporary's name: a cut keeps a long name
-    // within the file system's limit on one name, the whole name lets the
-    // target be read back from the temporary's name. The descriptor, open
-    // for writing and closed on exec, which the caller closes; -1, with no
-    // temporary left and errno telling why, when it cannot be made.
+    // with the rights mode gives as rights says, locked as above, and
+    // registers it for removal by a terminating signal; a temporary held
+    // before is removed first. At most nameBytes bytes of the target's name
+    // (the part after its last '/') go into the temporary's name: a cut
+    // keeps a long name within the file system's limit on one name, the
+    // whole name lets the target be read back from the temporary's name.
+    // The descriptor, open for writing and closed on exec, which the caller
+    // closes (the lock stays held by a descriptor of this object's own);
+    // -1, with no temporary left and errno telling why, when it cannot be
+    // made.
     int create(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
     // create, with the descriptor as a C stream opened "wb", which the
     // caller closes; null, with no temporary left and errno telling why,
@@ -127,9 +140,35 @@ public:
     // exists.
     char const* path() const { return m_path; }
 
+    // Removes, from the directory of target (native, terminated), every
+    // regular file named as a temporary of this host whose lock no process
+    // holds: what processes killed outright while they wrote there left.
+    // A temporary that a running process writes keeps its lock and stays,
+    // and so does one that is being made at that moment (its maker, which
+    // cannot then lock it, makes another). A process lists a directory at
+    // most once a minute for this. Where the directory cannot be listed, or
+    // a file opened or removed, it is left as it is.
+    static void sweepBeside(char const* target);
+    // Lets the temporaries of directory (native, terminated) be judged by
+    // their own rule (the output cache's, by their age): sweepBeside lists
+    // it no more in this process.
+    static void leaveToItsOwner(char const* directory);
+
 private:
+    // Closes the descriptor that holds the lock.
+    void releaseLock();
+
     char* m_path;              // the temporary's path, from the allocation hooks; null while none exists
+    int m_lock;                // a descriptor of the temporary that holds its lock until it is renamed or
+                               //   removed; -1 for none (an untagged temporary, or none)
     ZBSignalCleanup m_cleanup; // its registration for removal by a signal
 };
+
+// The length of the target's name within name, a file's name without its
+// directory, when name has the form of a temporary's: "." + at least one
+// byte + "." + a host's tag and six letters or digits, or six letters or
+// digits alone; 0 otherwise. thisHost, when given, tells whether the tag
+// is this host's (false for the untagged form).
+size_t zbTemporaryTargetLength(char const* name, size_t length, bool* thisHost = nullptr);
 
 #endif

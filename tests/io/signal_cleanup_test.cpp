@@ -401,7 +401,8 @@ TEST(TemporaryBeside, RightsFollowTheModeAndTheUmask)
 }
 
 // The temporary is "." + the target's name, cut to the bytes asked for, +
-// "." + six letters or digits, in the target's directory. A name too long
+// "." + this host's tag (eight hexadecimal digits) + six letters or digits,
+// in the target's directory; its name reads back as such. A name too long
 // for the file system makes none, and leaves nothing.
 TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
 {
@@ -410,7 +411,7 @@ TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
     struct Case {
         std::string name;
         size_t nameBytes;
-        std::string expectedStart; // the temporary's name before its six letters; "" when none is made
+        std::string expectedStart; // the temporary's name before its tag; "" when none is made
     } const cases[] = {
         {"c.swf", 100, ".c.swf."},
         {"c.swf", kZBTemporaryWholeName, ".c.swf."},
@@ -442,11 +443,135 @@ TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
         ASSERT_EQ(path.compare(0, directory.size(), directory), 0) << path;
         std::string name = path.substr(directory.size());
         EXPECT_EQ(dir.names("sub"), std::set<std::string>{name});
-        ASSERT_EQ(name.size(), c.expectedStart.size() + 6) << name;
+        ASSERT_EQ(name.size(), c.expectedStart.size() + 14) << name;
         EXPECT_EQ(name.compare(0, c.expectedStart.size(), c.expectedStart), 0) << name;
-        for (size_t i = c.expectedStart.size(); i < name.size(); ++i)
-            EXPECT_TRUE(isalnum(static_cast<unsigned char>(name[i]))) << name;
+        for (size_t i = c.expectedStart.size(); i < name.size(); ++i) {
+            bool tag = i < c.expectedStart.size() + 8;
+            EXPECT_TRUE(tag ? isxdigit(static_cast<unsigned char>(name[i])) && !isupper(name[i])
+                            : isalnum(static_cast<unsigned char>(name[i])))
+                << name;
+        }
+        bool thisHost = false;
+        EXPECT_EQ(zbTemporaryTargetLength(name.c_str(), name.size(), &thisHost), c.expectedStart.size() - 2);
+        EXPECT_TRUE(thisHost);
     }
+}
+
+// The names that read as temporaries, with the length of their target's
+// name: this host's tag and six letters or digits, another host's, six
+// alone (earlier builds, and other programs' own temporaries); and names
+// of another form.
+TEST(TemporaryBeside, NamesReadAsTemporaries)
+{
+    ZBTempDir dir;
+    ZBTemporaryBeside made;
+    int fd = made.create(dir.file("c.svg").c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string const own = std::string(made.path()).substr(dir.path().size() + 1);
+    std::string const tag = own.substr(7, 8);
+    std::string const otherTag = tag == "00000000" ? "00000001" : "00000000";
+    struct Case {
+        std::string name;
+        size_t target; // 0: no temporary
+        bool thisHost;
+    } const cases[] = {
+        {own, 5, true},
+        {".c.svg." + tag + "Ab12Cd", 5, true},
+        {".x." + tag + "zzzzzz", 1, true},
+        {".c.svg." + otherTag + "Ab12Cd", 5, false},
+        {".c.svg.Ab12Cd", 5, false},
+        {".a.b.c." + tag + "999999", 5, true},
+        {".c.svg." + tag + "Ab12C", 0, false}, // five letters after the tag
+        {".c.svg.AB12CD34Ab12Cd", 0, false},   // a tag in capitals is none
+        {".c.svg." + tag + "Ab-2Cd", 0, false},
+        {"c.svg." + tag + "Ab12Cd", 0, false},
+        {"..Ab12Cd", 0, false},
+        {"." + tag + "Ab12Cd", 0, false},
+        {".c.svg.Ab12C", 0, false},
+    };
+    for (Case const& c : cases) {
+        bool thisHost = !c.thisHost;
+        EXPECT_EQ(zbTemporaryTargetLength(c.name.c_str(), c.name.size(), &thisHost), c.target) << c.name;
+        EXPECT_EQ(thisHost, c.thisHost) << c.name;
+    }
+}
+
+namespace {
+
+// Makes the temporary of target in a child killed outright while it writes
+// it (as SIGKILL or the out-of-memory killer end a process): true when the
+// child left it.
+bool leftByAKilledWriter(std::string const& target)
+{
+    Ending ending = endingOf([&] {
+        ZBTemporaryBeside temporary;
+        int fd = temporary.create(target.c_str(), 0666, kZBTemporaryLessUmask, 100);
+        if (fd < 0 || write(fd, "half a chart", 12) != 12)
+            _exit(3);
+        raise(SIGKILL);
+    });
+    return ending.signal == SIGKILL;
+}
+
+} // namespace
+
+// What a writer killed outright leaves beside its target goes with the next
+// sweep of that directory, whatever target it was for; a temporary that a
+// live process writes stays (its lock is held, also once its writer closed
+// the descriptor it wrote with), as do another host's, the names other
+// programs give their own temporaries, and anything but a regular file.
+TEST(TemporaryBeside, SweepRemovesWhatKilledWritersOfThisHostLeft)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("c.svg", "old chart"));
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("c.svg")));
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("d.png")));
+    std::set<std::string> const left = dir.names();
+    ASSERT_EQ(left.size(), 3u);
+
+    ZBTemporaryBeside live;
+    int fd = live.create(dir.file("c.svg").c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeAndClose(fd, "being written"));
+    std::string const liveName = std::string(live.path()).substr(dir.path().size() + 1);
+    std::string const tag = liveName.substr(7, 8);
+    std::string const otherTag = tag == "00000000" ? "00000001" : "00000000";
+    std::set<std::string> kept = {"c.svg", liveName};
+    for (std::string const& name : {std::string(".c.svg.Ab12Cd"), ".c.svg." + otherTag + "Ab12Cd", std::string(".notes.txt.backup")}) {
+        ASSERT_TRUE(dir.write(name, "another program's"));
+        kept.insert(name);
+    }
+    ASSERT_TRUE(dir.mkdir(".e.svg." + tag + "Ab12Cd"));
+    kept.insert(".e.svg." + tag + "Ab12Cd");
+    ASSERT_EQ(symlink(dir.file("c.svg").c_str(), dir.file(".f.svg." + tag + "Ab12Cd").c_str()), 0);
+    kept.insert(".f.svg." + tag + "Ab12Cd");
+
+    ZBTemporaryBeside::sweepBeside(dir.file("g.pdf").c_str());
+    EXPECT_EQ(dir.names(), kept);
+    EXPECT_EQ(dir.read("c.svg"), "old chart");
+    // The live one goes on to replace its target.
+    EXPECT_TRUE(live.replace(dir.file("c.svg").c_str()));
+    EXPECT_EQ(dir.read("c.svg"), "being written");
+}
+
+// A directory left to its own rule (the output cache's) is not swept, and
+// one swept a moment ago is not listed again: the writer after it pays no
+// second listing.
+TEST(TemporaryBeside, SweepListsADirectoryOnceAMinute)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.mkdir("cache"));
+    ASSERT_TRUE(dir.mkdir("out"));
+    ZBTemporaryBeside::leaveToItsOwner(dir.file("cache").c_str());
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("cache/c.svg")));
+    ZBTemporaryBeside::sweepBeside(dir.file("cache/d.svg").c_str());
+    EXPECT_EQ(dir.names("cache").size(), 1u);
+
+    ZBTemporaryBeside::sweepBeside(dir.file("out/d.svg").c_str());
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("out/c.svg")));
+    ZBTemporaryBeside::sweepBeside(dir.file("out/d.svg").c_str());
+    EXPECT_EQ(dir.names("out").size(), 1u);
 }
 
 // A replaced target holds the temporary's bytes; a removed temporary, or one

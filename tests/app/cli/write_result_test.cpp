@@ -483,3 +483,113 @@ TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
         EXPECT_EQ(directoryNames(work.file("out")), std::set<std::string>{});
     }
 }
+
+namespace {
+
+// Starts the program on args with home as its installation, standard input
+// from input (none when empty); its process id, 0 when it cannot start.
+pid_t startProgram(std::string const& home, std::vector<std::string> const& args, std::string const& input = "")
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child != 0)
+        return child < 0 ? 0 : child;
+    setenv("KELVO_CHART_HOME", home.c_str(), 1);
+    if (!input.empty() && !freopen(input.c_str(), "rb", stdin))
+        _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(KLV_PROGRAM_PATH)};
+    for (std::string const& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KLV_PROGRAM_PATH, argv.data());
+    _exit(127);
+}
+
+// The hidden names of a directory: temporaries beside its files.
+std::set<std::string> hiddenNames(std::string const& directory)
+{
+    std::set<std::string> hidden;
+    for (std::string const& name : directoryNames(directory)) {
+        if (name[0] == '.')
+            hidden.insert(name);
+    }
+    return hidden;
+}
+
+} // namespace
+
+// A run killed outright (SIGKILL, as the out-of-memory killer ends one)
+// while its chart goes into the temporary beside its output, the command
+// line's -o and a batch's ExportAsFile of an SVG document alike, leaves that
+// temporary with part of the chart; the next run that writes in that
+// directory removes it, whatever it writes there (the batch killed after
+// the command line, then a small picture). A temporary that another
+// running process writes there stays, and so does a file of another
+// program named like a temporary.
+TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("out"));
+    ASSERT_TRUE(work.write("data.txt", lineData(200000)));
+    ASSERT_TRUE(work.write("out/c.svg", "older chart"));
+    std::string const style = std::string(KLV_SOURCE_DIR) + "/samples/line.kcs";
+    std::string const output = work.file("out/c.svg");
+    ASSERT_TRUE(work.write("batch.txt", "2\n" + style + "\n52\nsvg\n26\n" + work.file("data.txt")
+                                            + "\n0\n1\n1\n56\n" + output + "\n0\n"));
+    struct Killed {
+        char const* what;
+        std::vector<std::string> args;
+        std::string input;
+    } const runs[] = {
+        {"the command line's -o", {work.file("data.txt"), "-s", style, "-f", "svg", "-o", output}, ""},
+        {"a batch's ExportAsFile", {"-int"}, work.file("batch.txt")},
+    };
+    std::set<std::string> left;
+    for (Killed const& run : runs) {
+        SCOPED_TRACE(run.what);
+        pid_t child = startProgram(home.path(), run.args, run.input);
+        ASSERT_GT(child, 0);
+        // Killed once the temporary holds part of the chart.
+        bool written = false;
+        for (int i = 0; i < 6000 && !written; ++i) {
+            for (std::string const& name : hiddenNames(work.file("out"))) {
+                written = written || (left.count(name) == 0 && statOf(work.file("out/" + name)).st_size > 0);
+            }
+            if (!written)
+                usleep(5000);
+        }
+        EXPECT_TRUE(written) << "the temporary file fills while the chart is made";
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        // Its own temporary, and no longer the one the run before left:
+        // this run swept it as it began to write.
+        std::set<std::string> now = hiddenNames(work.file("out"));
+        EXPECT_EQ(now.size(), 1u);
+        for (std::string const& name : left)
+            EXPECT_EQ(now.count(name), 0u) << name;
+        left = now;
+    }
+    EXPECT_EQ(work.read("out/c.svg"), "older chart");
+
+    // Another process writing beside them now, and another program's file.
+    ZBTemporaryBeside live;
+    int fd = live.create(output.c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string const liveName = std::string(live.path()).substr(work.file("out/").size());
+    ASSERT_TRUE(work.write("out/.c.svg.Ab12Cd", "another program's"));
+
+    ProgramRun next;
+    next.home = home.path();
+    next.args = {work.file("data.txt"), "-s", style, "--width", "160", "--height", "120", "-o",
+                 work.file("out/small.png")};
+    ZBCommandResult result = zbRunProgram(next);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(directoryNames(work.file("out")),
+              (std::set<std::string>{"c.svg", "small.png", liveName, ".c.svg.Ab12Cd"}));
+    EXPECT_EQ(work.read("out/c.svg"), "older chart");
+}
