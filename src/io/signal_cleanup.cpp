@@ -215,9 +215,9 @@ int lockMade(int fd, int* held)
     return *held >= 0 ? 0 : (errno != 0 ? errno : EMFILE);
 }
 
-// The directories listed by sweepBeside, or left to their owner, in this
-// process: device and inode, and when (0: never again). The oldest gives
-// way to a new one.
+// The directories listed by sweepBeside, or left to their owner (forever),
+// in this process: device and inode, and when. The one listed longest ago
+// gives way to a new one. The program's work runs on one thread.
 struct SweptDirectory {
     dev_t device;
     ino_t inode;
@@ -227,19 +227,23 @@ struct SweptDirectory {
 };
 SweptDirectory g_swept[16];
 
-// The table's row of the directory, a free or the oldest one when it has
-// none (used false).
+// The table's row of the directory; where it has none, a free row, else
+// the one listed longest ago (used false).
 SweptDirectory& sweptRow(struct stat const& status)
 {
+    SweptDirectory* free = nullptr;
     SweptDirectory* oldest = &g_swept[0];
     for (SweptDirectory& row : g_swept) {
         if (row.used && row.device == status.st_dev && row.inode == status.st_ino)
             return row;
-        if (!row.used || (oldest->used && !row.forever && row.when < oldest->when))
+        if (!row.used)
+            free = free ? free : &row;
+        else if (!row.forever && (oldest->forever || row.when < oldest->when))
             oldest = &row;
     }
-    oldest->used = false;
-    return *oldest;
+    SweptDirectory* chosen = free ? free : oldest;
+    chosen->used = false;
+    return *chosen;
 }
 
 // The directory part of a native path, "." for a bare name.

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/write_result.h"
@@ -446,44 +448,6 @@ TEST(ProgramSignals, FileSizeLimitEndsTheRunWith122)
                                                             "big.pdf"}));
 }
 
-// A web server's timeout ends a slow run with SIGTERM while its chart goes
-// into the temporary file: the run removes it and ends with the signal.
-TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
-{
-    TestInstall home;
-    ASSERT_TRUE(home.ok());
-    ZBTempDir work;
-    ASSERT_TRUE(work.mkdir("out"));
-    ASSERT_TRUE(work.write("data.txt", lineData(200000)));
-    std::string style = std::string(KLV_SOURCE_DIR) + "/samples/line.kcs";
-    for (char const* format : {"svg", "swf"}) {
-        SCOPED_TRACE(format);
-        std::string output = work.file(std::string("out/c.") + format);
-        std::string data = work.file("data.txt");
-        fflush(nullptr);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setenv("KELVO_CHART_HOME", home.path().c_str(), 1);
-            execl(KLV_PROGRAM_PATH, KLV_PROGRAM_PATH, data.c_str(), "-s", style.c_str(), "-f", format, "-o",
-                  output.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        bool seen = false;
-        for (int i = 0; i < 6000 && !seen; ++i) {
-            seen = directoryNames(work.file("out")).size() == 1;
-            if (!seen)
-                usleep(5000);
-        }
-        EXPECT_TRUE(seen) << "the temporary file appears while the chart is made";
-        kill(child, SIGTERM);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-        EXPECT_EQ(directoryNames(work.file("out")), std::set<std::string>{});
-    }
-}
-
 namespace {
 
 // Starts the program on args with home as its installation, standard input
@@ -516,7 +480,48 @@ std::set<std::string> hiddenNames(std::string const& directory)
     return hidden;
 }
 
+// Waits up to 30 seconds for ready(), then sends sig to child and waits
+// for its end: whether ready() held by then, and whether sig ended it.
+template <class Ready>
+std::pair<bool, bool> signalWhen(pid_t child, Ready ready, int sig)
+{
+    bool seen = false;
+    for (int i = 0; i < 6000 && !seen; ++i) {
+        seen = ready();
+        if (!seen)
+            usleep(5000);
+    }
+    kill(child, sig);
+    int status = 0;
+    bool ended = waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == sig;
+    return {seen, ended};
+}
+
 } // namespace
+
+// A web server's timeout ends a slow run with SIGTERM while its chart goes
+// into the temporary file: the run removes it and ends with the signal.
+TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("out"));
+    ASSERT_TRUE(work.write("data.txt", lineData(200000)));
+    std::string style = std::string(KLV_SOURCE_DIR) + "/samples/line.kcs";
+    for (char const* format : {"svg", "swf"}) {
+        SCOPED_TRACE(format);
+        std::string output = work.file(std::string("out/c.") + format);
+        pid_t child = startProgram(home.path(), {work.file("data.txt"), "-s", style, "-f", format, "-o", output});
+        ASSERT_GT(child, 0);
+        std::pair<bool, bool> ended =
+            signalWhen(child, [&] { return directoryNames(work.file("out")).size() == 1; }, SIGTERM);
+        EXPECT_TRUE(ended.first) << "the temporary file appears while the chart is made";
+        EXPECT_TRUE(ended.second) << "the signal ends the run";
+        EXPECT_EQ(directoryNames(work.file("out")), std::set<std::string>{});
+    }
+}
+
 
 // A run killed outright (SIGKILL, as the out-of-memory killer ends one)
 // while its chart goes into the temporary beside its output, the command
@@ -552,19 +557,16 @@ TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
         pid_t child = startProgram(home.path(), run.args, run.input);
         ASSERT_GT(child, 0);
         // Killed once the temporary holds part of the chart.
-        bool written = false;
-        for (int i = 0; i < 6000 && !written; ++i) {
+        auto written = [&] {
             for (std::string const& name : hiddenNames(work.file("out"))) {
-                written = written || (left.count(name) == 0 && statOf(work.file("out/" + name)).st_size > 0);
+                if (left.count(name) == 0 && statOf(work.file("out/" + name)).st_size > 0)
+                    return true;
             }
-            if (!written)
-                usleep(5000);
-        }
-        EXPECT_TRUE(written) << "the temporary file fills while the chart is made";
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            return false;
+        };
+        std::pair<bool, bool> ended = signalWhen(child, written, SIGKILL);
+        EXPECT_TRUE(ended.first) << "the temporary file fills while the chart is made";
+        EXPECT_TRUE(ended.second) << "SIGKILL ends the run";
         // Its own temporary, and no longer the one the run before left:
         // this run swept it as it began to write.
         std::set<std::string> now = hiddenNames(work.file("out"));
