@@ -776,7 +776,7 @@ bool prepareDirectory(FCGenCacheClient* client, ZBStringW const& directory, int&
         return false;
     }
     // What killed requests leave in it goes by its age, at an eviction or a
-    // clearing: the chart written into it lists it no more.
+    // clearing: the charts written into it hold no mark there.
     ZBTemporaryBeside::leaveToItsOwner(zbPathToUTF8(directory).getChars());
     return true;
 }

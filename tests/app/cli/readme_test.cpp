@@ -2155,10 +2155,12 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
                        "own that no request finds;");
     EXPECT_README_SAYS("makes the blob answer that failure's code and message, after the blob's other commands ran, "
                        "and the batch goes on;");
-    // ProgramSignals.WhatAKilledRunLeftGoesWithTheNextRunBeside and
-    // TemporaryBeside.SweepRemovesWhatKilledWritersOfThisHostLeft.
+    // ProgramSignals.WhatAKilledRunLeftGoesWithTheNextRunBeside,
+    // TemporaryBeside.WhatKilledWritersOfThisHostLeftGoesWithTheNextTemporary
+    // and TemporaryBeside.OnlyAMarkLeftMakesTheDirectoryListed.
     EXPECT_README_SAYS("removes every such temporary that no running process holds locked, for any output of that "
                        "directory, and never one that another run is still writing");
+    EXPECT_README_SAYS("A directory is looked through only where such a mark was left");
     std::vector<std::string> disk = readmeClaims("the run ends with error {} (\"{}\"), the chart and its parameter "
                                                  "file are removed, and the index is left as it was");
     EXPECT_EQ(atoi(disk[0].c_str()), kFCGenErrDiskFull.code);

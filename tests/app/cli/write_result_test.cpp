@@ -272,7 +272,8 @@ TEST(WriteResult, ProducedChartGoesStraightIntoTheReplacingFile)
         std::string content = dir.read(c.name);
         EXPECT_EQ(fcGenProduceResult(dir.wide(c.name), producePieces, &p), c.result);
         EXPECT_EQ(p.calls, 1);
-        EXPECT_EQ(p.during.size(), before.size() + 1) << "a temporary file takes the chart as it is produced";
+        EXPECT_EQ(p.during.size(), before.size() + 2)
+            << "a temporary file takes the chart as it is produced, its mark beside it";
         EXPECT_EQ(dir.read(c.name), c.made ? kChart : content) << "a chart not made leaves the file as it was";
     }
     EXPECT_EQ(statOf(dir.file("old.svg")).st_mode & 07777, 0604u);
@@ -377,7 +378,8 @@ bool produceInterrupted(ZBOutStreamBase& out, void* context)
 } // namespace
 
 // A run ended by a terminating signal while its chart goes into the
-// temporary file removes it, and ends as that signal ends a process.
+// temporary file removes it and its mark, and ends as that signal ends a
+// process.
 TEST(WriteResult, TerminatingSignalRemovesTheTemporaryFile)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -397,7 +399,7 @@ TEST(WriteResult, TerminatingSignalRemovesTheTemporaryFile)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-        EXPECT_EQ(top.read("during"), "2") << "the temporary file was there";
+        EXPECT_EQ(top.read("during"), "3") << "the temporary file and its mark were there";
         EXPECT_EQ(directoryNames(top.file("out")), std::set<std::string>{"old.svg"});
         EXPECT_EQ(top.read("out/old.svg"), "old chart");
     }
@@ -500,7 +502,8 @@ std::pair<bool, bool> signalWhen(pid_t child, Ready ready, int sig)
 } // namespace
 
 // A web server's timeout ends a slow run with SIGTERM while its chart goes
-// into the temporary file: the run removes it and ends with the signal.
+// into the temporary file: the run removes it and its mark and ends with
+// the signal.
 TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
 {
     TestInstall home;
@@ -515,8 +518,8 @@ TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
         pid_t child = startProgram(home.path(), {work.file("data.txt"), "-s", style, "-f", format, "-o", output});
         ASSERT_GT(child, 0);
         std::pair<bool, bool> ended =
-            signalWhen(child, [&] { return directoryNames(work.file("out")).size() == 1; }, SIGTERM);
-        EXPECT_TRUE(ended.first) << "the temporary file appears while the chart is made";
+            signalWhen(child, [&] { return directoryNames(work.file("out")).size() == 2; }, SIGTERM);
+        EXPECT_TRUE(ended.first) << "the temporary file and its mark appear while the chart is made";
         EXPECT_TRUE(ended.second) << "the signal ends the run";
         EXPECT_EQ(directoryNames(work.file("out")), std::set<std::string>{});
     }
@@ -551,6 +554,16 @@ TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
         {"the command line's -o", {work.file("data.txt"), "-s", style, "-f", "svg", "-o", output}, ""},
         {"a batch's ExportAsFile", {"-int"}, work.file("batch.txt")},
     };
+    // Another process writing beside them meanwhile (its temporary and
+    // its mark), and another program's file.
+    ZBTemporaryBeside live;
+    int fd = live.create(output.c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(work.write("out/.c.svg.Ab12Cd", "another program's"));
+    std::set<std::string> const others = hiddenNames(work.file("out"));
+    ASSERT_EQ(others.size(), 3u);
+
     std::set<std::string> left;
     for (Killed const& run : runs) {
         SCOPED_TRACE(run.what);
@@ -559,7 +572,8 @@ TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
         // Killed once the temporary holds part of the chart.
         auto written = [&] {
             for (std::string const& name : hiddenNames(work.file("out"))) {
-                if (left.count(name) == 0 && statOf(work.file("out/" + name)).st_size > 0)
+                if (others.count(name) == 0 && left.count(name) == 0
+                    && statOf(work.file("out/" + name)).st_size > 0)
                     return true;
             }
             return false;
@@ -567,23 +581,23 @@ TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
         std::pair<bool, bool> ended = signalWhen(child, written, SIGKILL);
         EXPECT_TRUE(ended.first) << "the temporary file fills while the chart is made";
         EXPECT_TRUE(ended.second) << "SIGKILL ends the run";
-        // Its own temporary, and no longer the one the run before left:
-        // this run swept it as it began to write.
-        std::set<std::string> now = hiddenNames(work.file("out"));
-        EXPECT_EQ(now.size(), 1u);
-        for (std::string const& name : left)
-            EXPECT_EQ(now.count(name), 0u) << name;
+        // Its own temporary and mark (which may take the number of the mark
+        // before), and no longer the temporary the run before left: this
+        // run removed it as it began to write.
+        std::set<std::string> now;
+        for (std::string const& name : hiddenNames(work.file("out"))) {
+            if (others.count(name) == 0)
+                now.insert(name);
+        }
+        EXPECT_EQ(now.size(), 2u);
+        for (std::string const& name : left) {
+            if (name.compare(0, 7, ".c.svg.") == 0) {
+                EXPECT_EQ(now.count(name), 0u) << name;
+            }
+        }
         left = now;
     }
     EXPECT_EQ(work.read("out/c.svg"), "older chart");
-
-    // Another process writing beside them now, and another program's file.
-    ZBTemporaryBeside live;
-    int fd = live.create(output.c_str(), 0666, kZBTemporaryLessUmask, 100);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::string const liveName = std::string(live.path()).substr(work.file("out/").size());
-    ASSERT_TRUE(work.write("out/.c.svg.Ab12Cd", "another program's"));
 
     ProgramRun next;
     next.home = home.path();
@@ -591,7 +605,8 @@ TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
                  work.file("out/small.png")};
     ZBCommandResult result = zbRunProgram(next);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(directoryNames(work.file("out")),
-              (std::set<std::string>{"c.svg", "small.png", liveName, ".c.svg.Ab12Cd"}));
+    std::set<std::string> expected = others;
+    expected.insert({"c.svg", "small.png"});
+    EXPECT_EQ(directoryNames(work.file("out")), expected);
     EXPECT_EQ(work.read("out/c.svg"), "older chart");
 }
