@@ -141,6 +141,34 @@ def run_counted(program, options, lines, work, answers=None):
     return usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt, ok
 
 
+def measure(program, name, make, runs, work):
+    options, setup, exports = make()
+    figures = {}
+    for count in (0, 1, len(exports)):
+        lines = list(setup)
+        for export in exports[:count]:
+            lines += export
+        cpu, faults, oks = [], [], True
+        for _ in range(runs):
+            c, f, ok = run_counted(program, options, lines, work)
+            cpu.append(c)
+            faults.append(f)
+            oks = oks and ok
+        figures[count] = (statistics.median(cpu), statistics.median(faults), oks)
+    n = len(exports)
+    none, one, all_ = figures[0], figures[1], figures[n]
+    return {
+        "exports": n,
+        "batch_cpu": all_[0],
+        "batch_faults": all_[1],
+        "first_cpu": one[0] - none[0],
+        "first_faults": one[1] - none[1],
+        "later_cpu": (all_[0] - one[0]) / (n - 1),
+        "later_faults": (all_[1] - one[1]) / (n - 1),
+        "ok": none[2] and one[2] and all_[2],
+    }
+
+
 def failure_of(lines):
     """The first failure the answer lines hold, its code and message, else "0"."""
     for i, line in enumerate(lines[:-1]):
