@@ -375,7 +375,8 @@ std::string deadIndex(int count)
     zbEncodeCacheHeader(header, reinterpret_cast<unsigned char*>(&bytes[0]));
     for (int i = 0; i < count; ++i) {
         ZBCacheEntry entry = {uint32_t(0x9E3779B9u * uint32_t(i + 1)), 0x100, uint32_t(i), 0, 2, 0};
-        zbEncodeCacheEntry(entry, reinterpret_cast<unsigned char*>(&bytes[kZBCacheHeaderBytes + size_t(i) * kZBCacheEntryBytes]));
+        size_t at = kZBCacheHeaderBytes + size_t(i) * kZBCacheEntryBytes;
+        zbEncodeCacheEntry(entry, reinterpret_cast<unsigned char*>(&bytes[at]));
     }
     return bytes;
 }
