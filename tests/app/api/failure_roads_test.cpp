@@ -392,9 +392,9 @@ struct CacheHeld {
 
 // A chart that cannot be written whole, the file-size limit falling at its
 // chart file, at its parameter file or at its index entry, in every format
-// the cache keeps: in each mode of the batch (a location asked, then the
-// chart exported through the cache) and on the command line's
-// --output-loc, the request is answered as the README says and leaves the
+// the cache keeps: in each mode of the batch (a location asked, the chart
+// exported through the cache, the same inside a blob) and on the command
+// line's --output-loc, the request is answered as the README says and leaves the
 // cache as it was, nothing under the chart's name, so that no error chart
 // is ever served for it. The same request then, without the limit, in each
 // mode and on the command line, is one chart made anew: one name for all of
@@ -451,33 +451,44 @@ TEST_F(FailureRoads, AChartThatCannotBeWrittenWholeLeavesNothingUnderItsName)
                 cli.insert(cli.end(), {"-t", place.title});
 
             // Failed: quiet, debug, then the normal mode, which ends the
-            // batch; ClearAll between them forgets the failure.
+            // batch. In the quiet and debug modes the location is asked,
+            // then the chart exported through the cache (the failure
+            // recorded by then), and after ClearAll, which forgets the
+            // failure, the chart is exported through the cache inside a
+            // blob.
             std::vector<std::string> lines;
             std::string expected;
             std::string const outName = "out-" + www + "." + format;
-            std::string const out = dir_.file(outName);
+            std::string const blobOutName = "blob-" + www + "." + format;
+            std::string const blob = "65\n1\n56\n" + dir_.file(blobOutName) + "\n65\n0";
             bool errorChartFits = !(place.deadEntries == 0 && place.title.empty() && format == "bmp");
             for (char const* mode : {"0", "2", "1"}) {
                 lines.insert(lines.end(), {"68", mode});
                 lines.insert(lines.end(), request.begin(), request.end());
-                lines.insert(lines.end(), {"59", "65", "1", "56", out, "65", "0", "31"});
+                lines.insert(lines.end(), {"59", "65", "1", "56", dir_.file(outName), "65", "0", "31"});
+                lines.insert(lines.end(), request.begin(), request.end());
+                lines.insert(lines.end(), {"67", std::to_string(blob.size() + 1), blob, "31"});
             }
             // The mode and the request's commands.
             int const set = place.title.empty() ? 6 : 7;
-            expected = zbZeroLines(set) + "\n0\n" + zbZeroLines(4);
-            expected += zbZeroLines(set) + "\n" + disk + "0\n" + (errorChartFits ? "0\n" : disk) + zbZeroLines(2);
+            std::string const delivered = errorChartFits ? "0\n" : disk;
+            expected = zbZeroLines(set) + "\n0\n" + zbZeroLines(4) + zbZeroLines(set - 1) + zbZeroLines(2);
+            expected += zbZeroLines(set) + "\n" + disk + "0\n" + delivered + zbZeroLines(2) + zbZeroLines(set - 1)
+                        + delivered + "0\n";
             expected += zbZeroLines(set) + "\n" + disk;
             ZBCommandResult failed = batch(lines, limit);
             ASSERT_TRUE(failed.ran);
             EXPECT_EQ(failed.out, expected);
             EXPECT_TRUE(held() == before);
-            // The debug mode's file is its error chart; where that does
-            // not fit either, the quiet mode's empty file stays, the
-            // answer being the failure.
-            if (errorChartFits) {
-                EXPECT_TRUE(zbReadsAs(dir_.read(outName), format));
-            } else {
-                EXPECT_EQ(dir_.read(outName), "");
+            // The debug mode's files are its error charts; where they do
+            // not fit either, the quiet mode's empty files stay, the
+            // answers being the failure.
+            for (std::string const& name : {outName, blobOutName}) {
+                if (errorChartFits) {
+                    EXPECT_TRUE(zbReadsAs(dir_.read(name), format)) << name;
+                } else {
+                    EXPECT_EQ(dir_.read(name), "") << name;
+                }
             }
 
             ProgramRun run;
