@@ -459,14 +459,20 @@ private:
             else
                 orderHi = std::min<int64_t>(orderHi, alongMin(other, across) - size);
         });
-        // The markers of the other series; the label's own marker it keeps
-        // clear of through own, and its series' other markers it may
-        // cover, as where its plot put it.
+        // The markers; its own value's marker (the one of its series around
+        // its value) too, unless it stood on it from the start, as a label
+        // beside its marker may by a stroke's width.
+        bool const hasOwn = isBox(label.own);
+        double const ownAlong = hasOwn ? alongMiddle(label.own, across) : 0.0;
+        double const ownCross = hasOwn ? (double(crossMin(label.own, across)) + crossMax(label.own, across)) / 2 : 0.0;
         (across ? sideways : upright).find(c0, c1, [&](MarkColumns::Column const& column) {
             MarkColumns const& marks = across ? sideways : upright;
+            bool const ownColumn = hasOwn && column.c0 <= ownCross && ownCross <= column.c1;
             for (int m = column.first; m < column.first + column.count; ++m) {
                 MarkColumns::Entry const& mark = marks.entries.data[m];
-                if (mark.series != label.series)
+                bool const mine =
+                    ownColumn && mark.series == label.series && mark.min <= ownAlong && ownAlong <= mark.max;
+                if (!mine || !(start < mark.max && mark.min < start + size))
                     keepOff(mark.min, mark.max);
             }
             marks.sides(column, double(label.value), label.series, size, &sideLo, &sideHi);
@@ -645,8 +651,11 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
     // Of the labels that meet nothing, those that stand out of the order of
     // their category's values move too (calm labels do not meet, so that
     // few of one category stand across from each other).
-    std::sort(calm.data, calm.data + calm.count,
-              [&](int a, int b) { return work.data[a].category < work.data[b].category || (work.data[a].category == work.data[b].category && a < b); });
+    std::sort(calm.data, calm.data + calm.count, [&](int a, int b) {
+        int const p = work.data[a].category;
+        int const q = work.data[b].category;
+        return p < q || (p == q && a < b);
+    });
     for (int g = 0; g < calm.count;) {
         int e = g + 1;
         while (e < calm.count && work.data[calm.data[e]].category == work.data[calm.data[g]].category)

@@ -191,6 +191,21 @@ TEST(FCLabelSpacing, LabelsKeepClearOfOtherSeriesMarkers)
     }
 }
 
+// A label beside its marker that its plot put a stroke's width over that
+// marker may stay over it: moving off another series' marker, it moves by
+// the least distance, not past its own.
+TEST(FCLabelSpacing, ALabelBesideItsMarkerMovesOffAnotherByTheLeast)
+{
+    Board board;
+    board.marker(3000, 3000, 60, 0);
+    board.marker(3100, 3150, 60, 1);
+    FGNode* label = board.label(3055, 2900, 400, 200, 0, FGRect(2940, 3060, 2940, 3060));
+    board.setApart();
+    ASSERT_TRUE(shown(label));
+    EXPECT_EQ(xOf(label), 3055);
+    EXPECT_EQ(yOf(label), 2890);
+}
+
 // The labels of bars move along x, the bars' value axis.
 TEST(FCLabelSpacing, BarLabelsMoveAlongTheValueAxis)
 {
