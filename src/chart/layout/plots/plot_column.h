@@ -74,7 +74,7 @@ public:
                     bool interactive);
     // The layout drawn as morphs that grow from a one-twip sliver: at the
     // base (fromBase), at the end, or across from the start edge (across),
-    // the label riding on the growing end when growing from the base.
+    // each label showing at its place once its column nearly stands.
     void buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase, bool across,
                    bool interactive);
 
