@@ -665,18 +665,7 @@ TEST_F(ValueLabelSweepDrawn, EveryOutputDrawsTheLabelsTheSceneShows)
 
         SceneDrawn drawn;
         drawSceneEveryWay(*swept.still->scene, chart.width, chart.height, {}, drawn);
-        {
-            SCOPED_TRACE("our picture");
-            zbExpectGlyphsShow(drawn.png, seen);
-        }
-        {
-            SCOPED_TRACE("pdftoppm's drawing of our PDF");
-            zbExpectGlyphsShow(drawn.pdf, seen);
-        }
-        {
-            SCOPED_TRACE("rsvg-convert's drawing of our SVG");
-            zbExpectGlyphsShow(drawn.svg, seen);
-        }
+        zbExpectGlyphsShowInEachDrawing(drawn, seen);
         if (!left.empty()) {
             // The labels left out taken from the scene: every output draws
             // the same pictures.

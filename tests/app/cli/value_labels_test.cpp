@@ -220,18 +220,7 @@ TEST_F(ValueLabelsApart, EveryGlyphShowsInEveryOutput)
         SceneDrawn drawn;
         int const lastFrame = 0;
         drawSceneEveryWay(*area->scene, 640, 480, {lastFrame}, drawn);
-        {
-            SCOPED_TRACE("our picture");
-            zbExpectGlyphsShow(drawn.png, chart);
-        }
-        {
-            SCOPED_TRACE("pdftoppm's drawing of our PDF");
-            zbExpectGlyphsShow(drawn.pdf, chart);
-        }
-        {
-            SCOPED_TRACE("rsvg-convert's drawing of our SVG");
-            zbExpectGlyphsShow(drawn.svg, chart);
-        }
+        zbExpectGlyphsShowInEachDrawing(drawn, chart);
         {
             SCOPED_TRACE("our player's frame of our movie");
             ASSERT_EQ(drawn.played.size(), 1u);
