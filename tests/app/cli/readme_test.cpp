@@ -4429,7 +4429,8 @@ TEST_F(ReadmeCharts, ValueLabelsMoveApartOrAreLeftOut)
                        "value axis, each by the least distance that clears it, inside the plot and beside its value; "
                        "a label that meets nothing stays where it is.");
     EXPECT_README_SAYS("Where the plot has no room left for a label, that label is left out, so that every label "
-                       "shown shows its whole number.");
+                       "shown shows its whole number: left out of every output, the pictures, the documents and the "
+                       "movie at every frame alike.");
     zfInitialize();
     std::string rows = "Region;Q1;Q2";
     for (int i = 0; i < 40; ++i)
