@@ -24,6 +24,16 @@ export's is the run with all less the run with one, divided by the exports
 after the first. The medians of the runs are printed, for the program and,
 with --compare, for another build of it on the same batches (an earlier
 commit built elsewhere), with the ratio of the whole batches' CPU times.
+
+Then what a worker holds (the batch "held"), the peak of its resident
+memory as the kernel counts it for the finished child (wait4's maxrss, in
+megabytes of 1,000,000 bytes), the median of the runs:
+
+  values     10 MB of SetSeriesYValuesFromString: 10,000,000 bytes of
+             values from 1 to 999 set as one series, at the default budget;
+  export     the same, then a PNG of those values exported with
+             ExportAsFile, which needs more than the default budget and
+             ends with its error.
 """
 import argparse
 import os
@@ -80,8 +90,36 @@ def batches(work):
     }
 
 
-def run_counted(program, options, lines, work):
-    """The CPU seconds and page faults of one batch, from wait4, and whether every command answered 0."""
+def write_series(path, size):
+    """The requests of SetSeriesYValuesFromString for series 0: size bytes of values from 1 to 999."""
+    rng = random.Random(size)
+    values = []
+    length = 0
+    while length < size:
+        value = str(rng.randint(1, 999))
+        values.append(value)
+        length += len(value) + 1
+    text = ";".join(values)[:size]
+    with open(path, "w") as f:
+        f.write("41\n0\n" + text.rstrip(";") + "\n")
+
+
+def held_lines(work, export):
+    """The batch of the held figures: the values, then, when export, a PNG of them."""
+    path = os.path.join(work, "held10m.txt")
+    if not os.path.exists(path):
+        write_series(path, 10 * 1000 * 1000)
+    with open(path) as f:
+        lines = f.read().split("\n")[:3]
+    if export:
+        lines += ["52", "png", "56", os.path.join(work, "out.png")]
+    return lines
+
+
+def run_counted(program, options, lines, work, answers=None):
+    """The CPU seconds and page faults of one batch, from wait4, and whether every command answered 0.
+
+    With answers (a list), the run's peak resident memory in megabytes and its answer lines are appended to it."""
     www = os.path.join(work, "www")
     shutil.rmtree(www, ignore_errors=True)
     os.makedirs(www)
@@ -98,6 +136,8 @@ def run_counted(program, options, lines, work):
         stdout.seek(0)
         answer = stdout.read()
     ok = status == 0 and all(line in (b"0", b"") or line.startswith(b"/") for line in answer.split(b"\n"))
+    if answers is not None:
+        answers.append((usage.ru_maxrss * 1024 / 1e6, answer.decode(errors="replace").split("\n")))
     return usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt, ok
 
 
@@ -129,6 +169,25 @@ def measure(program, name, make, runs, work):
     }
 
 
+def failure_of(lines):
+    """The first failure the answer lines hold, its code and message, else "0"."""
+    for i, line in enumerate(lines[:-1]):
+        if line.isdigit() and line != "0":
+            return line + " " + lines[i + 1]
+    return "0"
+
+
+def measure_held(program, runs, work):
+    """The held figures, for the values and for the export after them: the median peak and the answer."""
+    rows = []
+    for name, export in (("values", False), ("export", True)):
+        seen = []
+        for _ in range(runs):
+            run_counted(program, [], held_lines(work, export), work, seen)
+        rows.append((name, statistics.median(peak for peak, _ in seen), failure_of(seen[-1][1])))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--program", default=DEFAULT_PROGRAM)
@@ -138,12 +197,16 @@ def main():
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="klv_worker_")
     table = batches(work)
-    names = args.batches.split(",") if args.batches else list(table)
+    names = args.batches.split(",") if args.batches else list(table) + ["held"]
     programs = [args.program] + ([args.compare] if args.compare else [])
-    print("| batch | program | batch CPU s | faults | first export: CPU ms, faults | later export: CPU ms, faults |")
-    print("|---|---|---|---|---|---|")
     try:
+        if any(name != "held" for name in names):
+            print("| batch | program | batch CPU s | faults | first export: CPU ms, faults "
+                  "| later export: CPU ms, faults |")
+            print("|---|---|---|---|---|---|")
         for name in names:
+            if name == "held":
+                continue
             results = []
             for program in programs:
                 r = measure(program, name, table[name], args.runs, work)
@@ -155,6 +218,15 @@ def main():
             if len(results) == 2 and results[1]["batch_cpu"] > 0:
                 print("| %s | ratio | %.2f | | | |" % (name, results[0]["batch_cpu"] / results[1]["batch_cpu"]),
                       flush=True)
+        if "held" in names:
+            print()
+            print("| held | program | peak MB | answer |")
+            print("|---|---|---|---|")
+            for program in programs:
+                for name, peak, answer in measure_held(program, args.runs, work):
+                    what = ("10 MB of SetSeriesYValuesFromString" if name == "values"
+                            else "then a PNG past the default budget")
+                    print("| %s | %s | %.1f | %s |" % (what, program, peak, answer), flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

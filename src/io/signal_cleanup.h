@@ -19,6 +19,7 @@
 #ifndef KLV_IO_SIGNAL_CLEANUP_H
 #define KLV_IO_SIGNAL_CLEANUP_H
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -91,45 +92,104 @@ constexpr size_t kZBTemporaryWholeName = SIZE_MAX;
 
 // A temporary file beside a target, which a terminating signal removes
 // while it exists: in the target's directory, named "." + the target's name
-// (its first nameBytes bytes) + "." + six letters or digits. Written
-// completely, it is renamed over its target, so that a process ended at any
-// moment leaves the old file or the new one; otherwise it is removed, at
-// the latest when the holder goes.
+// (its first nameBytes bytes) + "." + this host's tag (eight lower-case
+// hexadecimal digits of the CRC-32 of its host name) + six letters or
+// digits. Written completely, it is renamed over its target, so that a
+// process ended at any moment leaves the old file or the new one;
+// otherwise it is removed, at the latest when the holder goes.
+//
+// Its maker keeps an advisory lock (flock) on it from its creation until
+// it is renamed or removed, and the kernel lets go of that lock when the
+// maker ends, however it ends. Meanwhile the maker also holds, locked in
+// the same way, one of 16 marks of its host in that directory, empty files
+// named ".klvchart-writing." + the tag + five zeros and a hexadecimal
+// digit, and removes it with the temporary. A mark found without its lock
+// was thus left by a process killed outright (SIGKILL, the kernel's
+// out-of-memory killer): the next temporary made in that directory removes
+// it and lists the directory, removing every temporary of this host
+// (marks included) that no process holds locked. A temporary that a
+// running process writes keeps its lock and stays, and so does one that is
+// being made at that moment (its maker, which cannot then lock it, makes
+// another); so do the names other programs give their own temporaries in
+// the form "." + a name + "." + six letters or digits, another host's, and
+// anything but a regular file. A directory is listed only after such a
+// mark was found, so that writing costs the same in a directory of many
+// files. Where a file system has no locks, the temporary is named without
+// the tag and holds no mark, and is never swept; so is the seventeenth of
+// a host's runs writing there at once, which holds no mark. The output
+// cache's directories are left to its own rule (leaveToItsOwner).
+// The room for a mark's path: a directory the system can open, and the
+// mark's name.
+constexpr size_t kZBMarkPathBytes = PATH_MAX + 64;
+
 class ZBTemporaryBeside {
 public:
-    ZBTemporaryBeside() : m_path(nullptr) {}
+    ZBTemporaryBeside() : m_path(nullptr), m_lock(-1), m_markLock(-1), m_markDevice(0), m_markInode(0) {}
     // Removes the temporary unless it has replaced its target.
     ~ZBTemporaryBeside() { remove(); }
     ZBTemporaryBeside(ZBTemporaryBeside const&) = delete;
     ZBTemporaryBeside& operator=(ZBTemporaryBeside const&) = delete;
 
     // Creates the temporary beside target (native, terminated), exclusively,
-    // with the rights mode gives as rights says, and registers it for
-    // removal by a terminating signal; a temporary held before is removed
-    // first. At most nameBytes bytes of the target's name (the part after
-    // its last '/') go into the temporary's name: a cut keeps a long name
-    // within the file system's limit on one name, the whole name lets the
-    // target be read back from the temporary's name. The descriptor, open
-    // for writing and closed on exec, which the caller closes; -1, with no
-    // temporary left and errno telling why, when it cannot be made.
+    // with the rights mode gives as rights says, locked and marked as above
+    // (what killed processes left in the directory going first), and
+    // registers it and its mark for removal by a terminating signal; a
+    // temporary held before is removed first. At most nameBytes bytes of
+    // the target's name (the part after its last '/') go into the
+    // temporary's name: a cut keeps a long name within the file system's
+    // limit on one name, the whole name lets the target be read back from
+    // the temporary's name. The descriptor, open for writing and closed on
+    // exec, which the caller closes (the lock stays held by a descriptor of
+    // this object's own); -1, with no temporary left and errno telling why,
+    // when it cannot be made.
     int create(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
     // create, with the descriptor as a C stream opened "wb", which the
     // caller closes; null, with no temporary left and errno telling why,
     // when it cannot be made.
     FILE* createStream(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
     // Renames the temporary over target (native, terminated); true when it
-    // did, and the temporary is then no longer held. It stays otherwise,
-    // with errno telling why.
+    // did, and the temporary is then no longer held (nor its mark). It stays
+    // otherwise, with errno telling why.
     bool replace(char const* target);
-    // Removes the temporary, if there is one.
+    // Removes the temporary and its mark, if there are.
     void remove();
     // The temporary's native path, owned by this object; null while none
     // exists.
     char const* path() const { return m_path; }
 
+    // Lets the temporaries of directory (native, terminated) be judged by
+    // their own rule (the output cache's, by their age): no temporary made
+    // there in this process holds a mark or sweeps it. The last eight
+    // directories given are kept.
+    static void leaveToItsOwner(char const* directory);
+
 private:
-    char* m_path;              // the temporary's path, from the allocation hooks; null while none exists
-    ZBSignalCleanup m_cleanup; // its registration for removal by a signal
+    // Holds a mark in target's directory, removing first the marks that
+    // killed processes left and then, where there was one, what they left.
+    void takeMark(char const* target);
+    // Removes the mark held, if any.
+    void releaseMark();
+    // Removes the temporary, keeping the mark.
+    void dropTemporary();
+    // Closes the descriptor that holds the temporary's lock.
+    void releaseLock();
+
+    char* m_path;                  // the temporary's path, from the allocation hooks; null while none exists
+    int m_lock;                    // a descriptor of the temporary that holds its lock until it is renamed or
+                                   //   removed; -1 for none (an untagged temporary, or none)
+    ZBSignalCleanup m_cleanup;     // its registration for removal by a signal
+    char m_mark[kZBMarkPathBytes]; // the mark's path while one is held (m_markLock not -1)
+    int m_markLock;                // the mark's descriptor, which holds its lock; -1 while none is held
+    dev_t m_markDevice;            // the mark's identity: its name is removed only while it leads to it
+    ino_t m_markInode;
+    ZBSignalCleanup m_markCleanup; // the mark's registration for removal by a signal
 };
+
+// The length of the target's name within name, a file's name without its
+// directory, when name has the form of a temporary's: "." + at least one
+// byte + "." + a host's tag and six letters or digits, or six letters or
+// digits alone; 0 otherwise. thisHost, when given, tells whether the tag
+// is this host's (false for the untagged form).
+size_t zbTemporaryTargetLength(char const* name, size_t length, bool* thisHost = nullptr);
 
 #endif

@@ -78,6 +78,19 @@ void FGButton::markCharacters()
     }
 }
 
+void FGButton::removeRecord(int index)
+{
+    if (index < 0 || index >= records.count)
+        return;
+    Record* record = records.data[index];
+    for (int i = index + 1; i < records.count; ++i)
+        records.data[i - 1] = records.data[i];
+    --records.count;
+    if (record && record->character)
+        record->character->unref();
+    delete record;
+}
+
 void FGButton::clear()
 {
     for (int i = 0; i < records.count; ++i) {

@@ -69,6 +69,10 @@ public:
     // matrix, neutral colour transform. Null, with nothing added and no
     // reference taken, when memory runs out.
     Record* addRecord(FGChar* character);
+    // Takes record index out of the list, releasing its reference to its
+    // character; the records after it keep their order. Nothing for an
+    // index outside the list.
+    void removeRecord(int index);
     // Appends an entry with the condition word and a new empty action
     // buffer and returns the buffer (owned by the button) for the caller to
     // fill. Null, with nothing added, when memory runs out.

@@ -1,7 +1,11 @@
-// Path texts: splitting, joining, normalising and relating two paths. The
-// input is "first\nsecond".
+// Path texts: splitting, joining, normalising and relating two paths, and
+// the first read as a file's name that may be a temporary's (a directory's
+// names are anyone's). The input is "first\nsecond".
+#include <cstdlib>
+
 #include "base/tarray.h"
 #include "io/path_functions.h"
+#include "io/signal_cleanup.h"
 
 #include "fuzz/fuzz_input.h"
 
@@ -42,5 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zbNormalizePath(same, same); // the result may be the path itself
     ZBStringW relative;
     zbGetRelativePath(first, second, relative);
+    // A temporary's target lies between its first dot and the dot before
+    // its suffix.
+    bool thisHost = false;
+    size_t target = zbTemporaryTargetLength(a.data(), a.size(), &thisHost);
+    if (target != 0 && (target + 2 + 6 > a.size() || a[0] != '.' || a[target + 1] != '.'))
+        abort();
+    if (thisHost && target == 0)
+        abort();
     return 0;
 }

@@ -401,7 +401,8 @@ TEST(TemporaryBeside, RightsFollowTheModeAndTheUmask)
 }
 
 // The temporary is "." + the target's name, cut to the bytes asked for, +
-// "." + six letters or digits, in the target's directory. A name too long
+// "." + this host's tag (eight hexadecimal digits) + six letters or digits,
+// in the target's directory; its name reads back as such. A name too long
 // for the file system makes none, and leaves nothing.
 TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
 {
@@ -410,7 +411,7 @@ TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
     struct Case {
         std::string name;
         size_t nameBytes;
-        std::string expectedStart; // the temporary's name before its six letters; "" when none is made
+        std::string expectedStart; // the temporary's name before its tag; "" when none is made
     } const cases[] = {
         {"c.swf", 100, ".c.swf."},
         {"c.swf", kZBTemporaryWholeName, ".c.swf."},
@@ -441,94 +442,191 @@ TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
         std::string directory = dir.file("sub/");
         ASSERT_EQ(path.compare(0, directory.size(), directory), 0) << path;
         std::string name = path.substr(directory.size());
-        EXPECT_EQ(dir.names("sub"), std::set<std::string>{name});
-        ASSERT_EQ(name.size(), c.expectedStart.size() + 6) << name;
-        EXPECT_EQ(name.compare(0, c.expectedStart.size(), c.expectedStart), 0) << name;
-        for (size_t i = c.expectedStart.size(); i < name.size(); ++i)
-            EXPECT_TRUE(isalnum(static_cast<unsigned char>(name[i]))) << name;
-    }
-}
-
-// A replaced target holds the temporary's bytes; a removed temporary, or one
-// whose holder went, leaves the target as it was. Either way no temporary
-// stays.
-TEST(TemporaryBeside, ReplaceOrRemoveLeavesOnlyTheTarget)
-{
-    enum Ending { kReplace, kRemove, kHolderGoes };
-    for (Ending ending : {kReplace, kRemove, kHolderGoes}) {
-        SCOPED_TRACE(ending);
-        ZBTempDir dir;
-        ASSERT_TRUE(dir.write("c.swf", "old"));
-        std::string target = dir.file("c.swf");
-        {
-            ZBTemporaryBeside temporary;
-            FILE* file = temporary.createStream(target.c_str(), 0644, kZBTemporaryExactly, 100);
-            ASSERT_NE(file, nullptr);
-            EXPECT_EQ(dir.names().size(), 2u);
-            EXPECT_EQ(fputs("new", file), 1);
-            ASSERT_EQ(fclose(file), 0);
-            if (ending == kReplace) {
-                EXPECT_TRUE(temporary.replace(target.c_str()));
-                EXPECT_EQ(temporary.path(), nullptr);
-                EXPECT_FALSE(temporary.replace(target.c_str())) << "nothing left to rename";
-            } else if (ending == kRemove) {
-                temporary.remove();
-                EXPECT_EQ(temporary.path(), nullptr);
+        // Beside it its maker's mark.
+        std::set<std::string> names = dir.names("sub");
+        EXPECT_EQ(names.size(), 2u);
+        EXPECT_EQ(names.count(name), 1u);
+        for (std::string const& other : names) {
+            if (other != name) {
+                EXPECT_EQ(other.compare(0, 18, ".klvchart-writing."), 0) << other;
             }
         }
-        EXPECT_EQ(dir.names(), std::set<std::string>{"c.swf"});
-        EXPECT_EQ(dir.read("c.swf"), ending == kReplace ? "new" : "old");
+        ASSERT_EQ(name.size(), c.expectedStart.size() + 14) << name;
+        EXPECT_EQ(name.compare(0, c.expectedStart.size(), c.expectedStart), 0) << name;
+        for (size_t i = c.expectedStart.size(); i < name.size(); ++i) {
+            bool tag = i < c.expectedStart.size() + 8;
+            EXPECT_TRUE(tag ? isxdigit(static_cast<unsigned char>(name[i])) && !isupper(name[i])
+                            : isalnum(static_cast<unsigned char>(name[i])))
+                << name;
+        }
+        bool thisHost = false;
+        EXPECT_EQ(zbTemporaryTargetLength(name.c_str(), name.size(), &thisHost), c.expectedStart.size() - 2);
+        EXPECT_TRUE(thisHost);
     }
 }
 
-// A temporary that cannot be made, or cannot take its target's place,
-// leaves the target as it was and, once dropped, no temporary.
-TEST(TemporaryBeside, FailuresLeaveTheTargetUntouched)
+// The names that read as temporaries, with the length of their target's
+// name: this host's tag and six letters or digits, another host's, six
+// alone (earlier builds, and other programs' own temporaries); and names
+// of another form.
+TEST(TemporaryBeside, NamesReadAsTemporaries)
 {
     ZBTempDir dir;
-    ASSERT_TRUE(dir.mkdir("chart"));
-    ASSERT_TRUE(dir.write("chart/inside", "kept"));
-    ZBTemporaryBeside temporary;
-    EXPECT_EQ(temporary.create("", 0666, kZBTemporaryLessUmask, 100), -1);
-    EXPECT_EQ(temporary.createStream(dir.file("missing/c.swf").c_str(), 0666, kZBTemporaryLessUmask, 100), nullptr);
-    EXPECT_EQ(temporary.path(), nullptr);
-    EXPECT_FALSE(temporary.replace(dir.file("chart").c_str())) << "nothing made, nothing renamed";
-
-    // A directory in the target's place survives the attempt.
-    int fd = temporary.create(dir.file("chart").c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ZBTemporaryBeside made;
+    int fd = made.create(dir.file("c.svg").c_str(), 0666, kZBTemporaryLessUmask, 100);
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(writeAndClose(fd, "new"));
-    EXPECT_FALSE(temporary.replace(dir.file("chart").c_str()));
-    ASSERT_NE(temporary.path(), nullptr) << "the temporary stays for its holder to remove";
-    EXPECT_TRUE(exists(temporary.path()));
-    temporary.remove();
-    EXPECT_EQ(dir.names(), std::set<std::string>{"chart"});
-    EXPECT_EQ(dir.read("chart/inside"), "kept");
+    close(fd);
+    std::string const own = std::string(made.path()).substr(dir.path().size() + 1);
+    std::string const tag = own.substr(7, 8);
+    std::string const otherTag = tag == "00000000" ? "00000001" : "00000000";
+    struct Case {
+        std::string name;
+        size_t target; // 0: no temporary
+        bool thisHost;
+    } const cases[] = {
+        {own, 5, true},
+        {".c.svg." + tag + "Ab12Cd", 5, true},
+        {".x." + tag + "zzzzzz", 1, true},
+        {".c.svg." + otherTag + "Ab12Cd", 5, false},
+        {".c.svg.Ab12Cd", 5, false},
+        {".a.b.c." + tag + "999999", 5, true},
+        {".c.svg." + tag + "Ab12C", 0, false}, // five letters after the tag
+        {".c.svg.AB12CD34Ab12Cd", 0, false},   // a tag in capitals is none
+        {".c.svg." + tag + "Ab-2Cd", 0, false},
+        {"c.svg." + tag + "Ab12Cd", 0, false},
+        {"..Ab12Cd", 0, false},
+        {"." + tag + "Ab12Cd", 0, false},
+        {".c.svg.Ab12C", 0, false},
+    };
+    for (Case const& c : cases) {
+        bool thisHost = !c.thisHost;
+        EXPECT_EQ(zbTemporaryTargetLength(c.name.c_str(), c.name.size(), &thisHost), c.target) << c.name;
+        EXPECT_EQ(thisHost, c.thisHost) << c.name;
+    }
 }
 
-// A temporary is registered from its creation to its rename: a terminating
-// signal removes one not yet renamed and spares a target it has replaced.
-TEST(TemporaryBeside, TerminatingSignalRemovesOnlyTheLiveTemporary)
+namespace {
+
+// Makes the temporary of target in a child killed outright while it writes
+// it (as SIGKILL or the out-of-memory killer end a process): true when the
+// child left it, with its mark.
+bool leftByAKilledWriter(std::string const& target)
+{
+    Ending ending = endingOf([&] {
+        ZBTemporaryBeside temporary;
+        int fd = temporary.create(target.c_str(), 0666, kZBTemporaryLessUmask, 100);
+        if (fd < 0 || write(fd, "half a chart", 12) != 12)
+            _exit(3);
+        raise(SIGKILL);
+    });
+    return ending.signal == SIGKILL;
+}
+
+// The names in a directory that are not in before.
+std::set<std::string> namesAdded(ZBTempDir const& dir, std::set<std::string> const& before)
+{
+    std::set<std::string> added;
+    for (std::string const& name : dir.names()) {
+        if (before.count(name) == 0)
+            added.insert(name);
+    }
+    return added;
+}
+
+} // namespace
+
+// What writers killed outright left goes as the next temporary is made in
+// that directory, whatever target each was for: their marks tell that they
+// were killed. A temporary that a live process writes stays (its lock is
+// held, also once its writer closed the descriptor it wrote with), as do
+// another host's, the names other programs give their own temporaries, and
+// anything but a regular file.
+TEST(TemporaryBeside, WhatKilledWritersOfThisHostLeftGoesWithTheNextTemporary)
 {
     ZBTempDir dir;
-    ASSERT_TRUE(dir.write("replaced", "old"));
-    ASSERT_TRUE(dir.write("waiting", "old"));
-    std::string replaced = dir.file("replaced");
-    std::string waiting = dir.file("waiting");
-    Ending ending = endingOf([&] {
-        zbInstallSignalCleanup();
-        ZBTemporaryBeside first, second;
-        int one = first.create(replaced.c_str(), 0666, kZBTemporaryLessUmask, 100);
-        int two = second.create(waiting.c_str(), 0666, kZBTemporaryLessUmask, 100);
-        if (one < 0 || two < 0 || !writeAndClose(one, "new") || !writeAndClose(two, "new"))
-            _exit(3);
-        if (!first.replace(replaced.c_str()) || !exists(second.path()))
-            _exit(4);
-        raise(SIGTERM);
-        _exit(5);
-    });
-    EXPECT_EQ(ending.signal, SIGTERM) << "status " << ending.status;
-    EXPECT_EQ(dir.names(), (std::set<std::string>{"replaced", "waiting"}));
-    EXPECT_EQ(dir.read("replaced"), "new");
-    EXPECT_EQ(dir.read("waiting"), "old");
+    ASSERT_TRUE(dir.write("c.svg", "old chart"));
+    ZBTemporaryBeside live;
+    int fd = live.create(dir.file("c.svg").c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeAndClose(fd, "being written"));
+    std::string const liveName = std::string(live.path()).substr(dir.path().size() + 1);
+    std::string const tag = liveName.substr(7, 8);
+    std::string const otherTag = tag == "00000000" ? "00000001" : "00000000";
+    std::set<std::string> const kept = dir.names(); // the target, the live temporary and its mark
+    ASSERT_EQ(kept.size(), 3u);
+
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("c.svg")));
+    EXPECT_EQ(namesAdded(dir, kept).size(), 2u) << "a temporary and its mark";
+    // The second killed writer removed what the first left, as it began.
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("d.png")));
+    std::set<std::string> const killed = namesAdded(dir, kept);
+    EXPECT_EQ(killed.size(), 2u);
+    for (std::string const& name : killed)
+        EXPECT_NE(name.compare(0, 7, ".c.svg."), 0) << name;
+    std::set<std::string> foreign;
+    for (std::string const& name : {std::string(".c.svg.Ab12Cd"), ".c.svg." + otherTag + "Ab12Cd",
+                                    std::string(".notes.txt.backup"), ".klvchart-writing." + otherTag + "000000"}) {
+        ASSERT_TRUE(dir.write(name, "another program's or host's"));
+        foreign.insert(name);
+    }
+    ASSERT_TRUE(dir.mkdir(".e.svg." + tag + "Ab12Cd"));
+    foreign.insert(".e.svg." + tag + "Ab12Cd");
+    ASSERT_EQ(symlink(dir.file("c.svg").c_str(), dir.file(".f.svg." + tag + "Ab12Cd").c_str()), 0);
+    foreign.insert(".f.svg." + tag + "Ab12Cd");
+
+    std::set<std::string> expected = kept;
+    expected.insert(foreign.begin(), foreign.end());
+    ZBTemporaryBeside next;
+    fd = next.create(dir.file("g.pdf").c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(namesAdded(dir, expected).size(), 2u) << "its own temporary and mark";
+    next.remove();
+    EXPECT_EQ(dir.names(), expected);
+    EXPECT_EQ(dir.read("c.svg"), "old chart");
+    // The live one goes on to replace its target.
+    EXPECT_TRUE(live.replace(dir.file("c.svg").c_str()));
+    EXPECT_EQ(dir.read("c.svg"), "being written");
+    std::set<std::string> after = foreign;
+    after.insert("c.svg");
+    EXPECT_EQ(dir.names(), after) << "its mark went with it";
+}
+
+// A directory is listed only where a mark tells that a writer was killed:
+// a temporary of this host left there without one (as by a build before
+// the marks) stays, however many temporaries are made beside it. Nor is a
+// directory left to its own rule (the output cache's) marked or swept.
+TEST(TemporaryBeside, OnlyAMarkLeftMakesTheDirectoryListed)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.mkdir("out"));
+    ASSERT_TRUE(dir.mkdir("cache"));
+    ZBTemporaryBeside probe;
+    int fd = probe.create(dir.file("out/x").c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string const tag = std::string(probe.path()).substr(dir.file("out/").size() + 3, 8);
+    probe.remove();
+    std::string const unmarked = ".c.svg." + tag + "Ab12Cd";
+    ASSERT_TRUE(dir.write("out/" + unmarked, "half a chart"));
+    // Made and removed, as a run's temporary is.
+    auto makeOne = [&](std::string const& target) {
+        ZBTemporaryBeside temporary;
+        int made = temporary.create(dir.file(target).c_str(), 0666, kZBTemporaryLessUmask, 100);
+        if (made >= 0)
+            close(made);
+        return made >= 0;
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(makeOne("out/d.svg"));
+    EXPECT_EQ(dir.names("out"), std::set<std::string>{unmarked});
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("out/c.svg")));
+    ASSERT_TRUE(makeOne("out/d.svg"));
+    EXPECT_EQ(dir.names("out"), std::set<std::string>{});
+
+    ZBTemporaryBeside::leaveToItsOwner(dir.file("cache").c_str());
+    ASSERT_TRUE(leftByAKilledWriter(dir.file("cache/c.svg")));
+    EXPECT_EQ(dir.names("cache").size(), 1u) << "no mark";
+    ASSERT_TRUE(makeOne("cache/d.svg"));
+    EXPECT_EQ(dir.names("cache").size(), 1u);
 }

@@ -83,6 +83,34 @@ TEST(FGButton, DeletingReleasesItsReferences)
     EXPECT_EQ(deleted, 2);
 }
 
+// A record taken out releases its character; the others keep their order;
+// an index outside the list changes nothing.
+TEST(FGButton, RemoveRecord)
+{
+    int deleted = 0;
+    Probe* shared = new Probe(false, &deleted);
+    shared->addRef();
+    FGButton b;
+    FGButton::Record* first = b.addRecord(new Probe(false, &deleted));
+    b.addRecord(shared);
+    FGButton::Record* last = b.addRecord(new Probe(false, &deleted));
+    EXPECT_EQ(shared->refCount(), 2);
+    b.removeRecord(1);
+    EXPECT_EQ(shared->refCount(), 1);
+    ASSERT_EQ(b.records.count, 2);
+    EXPECT_EQ(b.records.data[0], first);
+    EXPECT_EQ(b.records.data[1], last);
+    b.removeRecord(0);
+    EXPECT_EQ(deleted, 1);
+    ASSERT_EQ(b.records.count, 1);
+    EXPECT_EQ(b.records.data[0], last);
+    b.removeRecord(-1);
+    b.removeRecord(1);
+    EXPECT_EQ(b.records.count, 1);
+    shared->unref();
+    EXPECT_EQ(deleted, 2);
+}
+
 TEST(FGButton, MarkCharacters)
 {
     FGShape* a = new FGShape();

@@ -108,7 +108,11 @@ public:
     // table (no wrapping), or when anything follows the number but one
     // carriage return right before the line feed. Every request that wrote anything is
     // flushed after it. Returns 0 when no failure is recorded or the
-    // quiet or debug flag is set, else the failure object's status. A batch
+    // quiet or debug flag is set, else the failure object's status; a
+    // nested batch (a blob) in which a command answered its failure in the
+    // quiet or debug mode (it delivered nothing its mode stands for)
+    // returns the status too, with the failure object's undelivered set,
+    // so that the blob is answered as that command alone was. A batch
     // that has an output makes the process ignore SIGPIPE: a calling process
     // that stops reading makes the writes fail, and write failures are
     // ignored.

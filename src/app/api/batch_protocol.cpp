@@ -157,6 +157,9 @@ int FCGCommands::run()
     FCGenFailures& failed = *recorder;
     if (output)
         signal(SIGPIPE, SIG_IGN);
+    // Whether a command answered its failure although the quiet or debug
+    // mode goes on: a blob answers it as that command alone would have.
+    bool answeredFailure = false;
 
     if (borrowed && g_nesting >= kMaxNesting) {
         failed.setNestingError(kMaxNesting);
@@ -202,6 +205,7 @@ int FCGCommands::run()
                 // answered as in the normal mode, and the batch goes on.
                 bool moded = failed.quiet || failed.debug;
                 if (!moded || failed.undelivered) {
+                    answeredFailure = true;
                     if (!iForm) {
                         writeIntLine(failed.code);
                         writeTextLine(failed.message.getChars(), failed.message.getLength());
@@ -221,6 +225,15 @@ int FCGCommands::run()
             if (row == 0)
                 break;
         }
+    }
+    // A blob has one status line for all its commands: where one of them
+    // delivered nothing its mode stands for, the blob answers that failure,
+    // as the command would have alone (a 0 would stand for what it did not
+    // deliver: an error chart, an empty file in place of an older one), and
+    // the batch that runs it goes on in its mode.
+    if (borrowed && answeredFailure && failed.code != 0) {
+        failed.undelivered = true;
+        return failed.status;
     }
     return failed.code == 0 || failed.quiet || failed.debug ? 0 : failed.status;
 }

@@ -249,7 +249,8 @@ public:
 
     // Runs count bytes (none for null or a count below 1) as a nested batch
     // of commands on this generator, replies dropped; no gate of its own.
-    // 0, or the status of the failure that ended the batch.
+    // 0, or the status of the failure that ended the batch or that one of
+    // its commands answered in the quiet or debug mode (undelivered set).
     int BatchCommands(unsigned char const* bytes, int count);
 
     // --- Style (gen_style.cpp) ------------------------------------------------

@@ -137,26 +137,30 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
         failures.setErrorText(10, path);
         return kNoChart;
     }
-    // A movie or an SVG document is written into the file as it is made,
-    // as ExportAsFile writes one. Where it is not (a failure recorded),
-    // the debug mode's error chart is made below in its place.
+    // Only a failure recorded before the request gives an error chart to
+    // cache: the request's record then holds the clock (packChartParams)
+    // and matches no other request. A failure met while this chart is
+    // made or written leaves the error chart out of the cache: under this
+    // request's record it would be served, in every process and mode and on
+    // the command line, in place of the chart that a process with room
+    // (memory, disk) makes. The quiet and debug modes answer it as a chart
+    // the cache could not keep.
+    bool recordedBefore = failures.code != 0;
     int answer = 0;
-    if (generator->writtenAsMade(path) && failures.code == 0 && generator->writeChartFile(path, answer))
-        return 0;
+    if (!recordedBefore && generator->writtenAsMade(path))
+        return generator->writeChartFile(path, answer) ? 0 : kNoChart;
     unsigned char* bytes = nullptr;
     int size = 0;
     // Generated directly: the cache must not be asked again from inside
-    // its own request. While a failure is recorded this is the error chart
-    // under the debug flag, and no bytes otherwise.
+    // its own request. While a failure recorded before stands, this is the
+    // error chart under the debug flag, and no bytes otherwise.
     int status = generator->ExportAsBinary(&bytes, &size, true);
-    if (failures.outOfMemory && bytes) {
-        // The error chart of a chart that found no memory is not cached:
-        // under the chart's name it would be served, in any process and
-        // mode, in place of the chart that a process with more memory
-        // makes. The debug mode answers the failure instead.
+    bool metNow = !recordedBefore && failures.code != 0;
+    if ((metNow || failures.outOfMemory) && bytes) {
+        // Nor is the error chart of a chart that found no memory cached,
+        // whenever that was recorded: a process with more memory makes the
+        // chart.
         zbx_free_hook(bytes);
-        bytes = nullptr;
-        failures.undelivered = true;
         return kNoChart;
     }
     bool written = status == 0 && bytes && size > 0 && generator->saveChartFile(path, bytes, size, answer);

@@ -34,8 +34,12 @@ public:
     // Writes the chart into the file at path (a new cache file) through
     // the generator's chart writer (FCGen1::saveChartFile: a temporary
     // renamed to the name once complete): the generator's chart in its
-    // output format, or while a failure is recorded the error chart under
-    // the debug flag and nothing otherwise. 0 when the whole chart stands
+    // output format, or while a failure recorded before the request stands
+    // the error chart under the debug flag and nothing otherwise: a
+    // failure met on the way (the chart not made, no memory, no room on
+    // the disk) caches no error chart, which under this request's record
+    // would be served to every later request for the chart; nor does a
+    // failure for want of memory, whenever recorded. 0 when the whole chart stands
     // at the path. kNoChart otherwise, whatever the quiet and debug flags
     // make of the failure, which is recorded (the first one recorded
     // stays): 10 with the path when the name is taken already (a link there

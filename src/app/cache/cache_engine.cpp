@@ -775,6 +775,9 @@ bool prepareDirectory(FCGenCacheClient* client, ZBStringW const& directory, int&
         result = client->report_CannotWriteToDir(directory, fcGenCacheReadOnlyDirCause(directory));
         return false;
     }
+    // What killed requests leave in it goes by its age, at an eviction or a
+    // clearing: the charts written into it hold no mark there.
+    ZBTemporaryBeside::leaveToItsOwner(zbPathToUTF8(directory).getChars());
     return true;
 }
 

@@ -16,14 +16,6 @@
 
 namespace {
 
-// The letters and digits that end a temporary's name (ZBTemporaryBeside).
-const int kTemporarySuffix = 6;
-
-bool isTemplateCharacter(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
-}
-
 bool lstatPath(ZBStringW const& path, struct stat& status)
 {
     ZBStringA native = zbPathToUTF8(path);
@@ -127,15 +119,13 @@ bool fcGenCacheNameIsFree(ZBStringW const& path)
 
 bool fcGenCacheTemporaryTarget(ZBStringW const& name, ZBStringW& target)
 {
-    int length = name.getLength();
-    wchar_t const* text = name.getChars();
-    if (length < kTemporarySuffix + 3 || text[0] != L'.' || text[length - kTemporarySuffix - 1] != L'.')
+    ZBStringA native(name);
+    size_t length = zbTemporaryTargetLength(native.getChars(), static_cast<size_t>(native.getLength()));
+    if (length == 0)
         return false;
-    for (int i = length - kTemporarySuffix; i < length; ++i) {
-        if (!isTemplateCharacter(text[i]))
-            return false;
-    }
-    target = name.substring(1, length - kTemporarySuffix - 2);
+    // What follows the target is ASCII, a byte to a character.
+    int after = native.getLength() - 1 - static_cast<int>(length);
+    target = name.substring(1, name.getLength() - 1 - after);
     return true;
 }
 

@@ -25,7 +25,8 @@
 #include "base/wide_string.h"
 #include "io/signal_cleanup.h"
 
-// A temporary of a cache file is named "." + the file's name + "." + six
+// A temporary of a cache file is named as every temporary beside a file
+// (io/signal_cleanup.h), "." + the file's name + "." + a host's tag and six
 // letters or digits, in the file's directory; clearing and eviction remove
 // those whose last change lies this many seconds or more in the past, and
 // eviction the chart and parameter files of that age that no entry lists. A
@@ -63,9 +64,9 @@ int64_t fcGenCacheModTime(ZBStringW const& path);
 // True when nothing at all has the name, not even a dangling link.
 bool fcGenCacheNameIsFree(ZBStringW const& path);
 
-// True when name (without directory) has the form of a temporary, ".",
-// at least one character, "." and six letters or digits; target then
-// receives the name between the dots, that of the file it was to replace.
+// True when name (without directory) has the form of a temporary
+// (zbTemporaryTargetLength); target then receives the name of the file it
+// was to replace.
 bool fcGenCacheTemporaryTarget(ZBStringW const& name, ZBStringW& target);
 
 // What has a name, not following a link.

@@ -11,8 +11,8 @@
 //   P  lock file       "lock": its existence is the lock, its one line
 //                      names the holder (cache_engine.h)
 //   C, P temporaries   "." + the name of the file it replaces (or, for the
-//                      lock, makes) + "." and six letters or digits
-//                      (cache_files.h)
+//                      lock, makes) + "." + a host's tag and six letters or
+//                      digits (cache_files.h)
 //
 // The index file is an 8-byte header followed by 24-byte entries; every
 // field is an unsigned 32-bit integer stored big-endian. A valid index is

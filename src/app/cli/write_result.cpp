@@ -68,10 +68,12 @@ int writeAll(FILE* file, void const* bytes, size_t count, bool close)
     return cause;
 }
 
-// Makes the temporary file beside target, "<directory>/.<name>.XXXXXX",
-// and opens it for writing with the given rights (mode < 0: those of a new
-// file, 0666 less the umask). Null, with no temporary held, when it cannot
-// be made.
+// Makes the temporary file beside target (io/signal_cleanup.h: its
+// directory, "." + its name + "." + this host's tag and six letters or
+// digits; what processes killed outright while they wrote in that
+// directory left there goes first) and opens it for writing with the given
+// rights (mode < 0: those of a new file, 0666 less the umask). Null, with
+// no temporary held, when it cannot be made.
 FILE* openTemporary(ZBTemporaryBeside& temporary, char const* target, int mode)
 {
     if (mode < 0)

@@ -7,7 +7,9 @@
 // written, flushed and closed without error; on failure the temporary file
 // is removed and an older file stays as it was. The temporary file gets the
 // rights of the file it replaces, or those a new file would get (0666 less
-// the umask); a terminating signal removes it (io/signal_cleanup.h).
+// the umask); a terminating signal removes it (io/signal_cleanup.h), and
+// one that a process killed outright left is removed by the next
+// temporary made in its directory (io/signal_cleanup.h).
 // Devices, pipes and standard output are written in place with
 // the same checks and are never removed; so is a name that leads through a
 // dangling symbolic link. Where no temporary file can be made, the file is

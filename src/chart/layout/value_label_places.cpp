@@ -1,28 +1,36 @@
-// Where value labels go. Each label moves along its value axis only (up or
+// Where value labels go. Each label moves along its value axis (up or
 // down for columns, lines, areas and points, left or right for bars), so
-// it keeps its place across the axis, over its column or at its category.
-// What a label must keep clear of along that axis is a set of open
-// intervals of its position: the boxes that stand across from it (other
-// labels, other series' markers, its own marker or column). A label takes
-// the free position nearest to where its plot put it.
+// it keeps its place across the axis, over its column or at its category;
+// across it moves only to come inside the plot, by at most half its width,
+// so that it still stands over its value. What a label must keep clear of
+// along its axis is a set of open intervals of its position: the boxes
+// that stand across from it (other labels, other series' markers, its own
+// marker or column). A label takes the free position nearest to where its
+// plot put it.
 //
-// The labels that meet nothing stay and are placed first. The others fall
-// into groups that stand apart across their axes, and each group is placed
-// label by label in three orders, the best outcome kept: from the values
-// outward (the labels above their values from the lowest up, those below
-// from the highest down), which moves each label only as far as the labels
-// nearer its value push it; and down and up the values, which keep a crowd
-// of values at one category in order where some labels go above it and
-// some below. Each label is placed below the placed labels of higher
-// values and above those of lower ones, and on its value's side of every
-// other series' marker; where that leaves no place, the sides give way,
-// then the order; where the plot has no place at all, the label is hidden.
-// Last, the labels of one category are dealt the places they took in the
-// order of their values, where no label then meets anything.
+// Where a label may go is bounded before anything is placed: inside the
+// plot, on its side of its column, and no farther from its value than the
+// labels of its category take stacked (its distance where its plot put it
+// and the sizes of the category's other labels along the axis), so that a
+// label stands beside its value or not at all. The labels of one category
+// that stand across from each other stand in the order of their values.
+//
+// The labels that stand inside the plot and meet nothing (no other label,
+// no other series' marker, no label of their category out of order) stay
+// and are placed first. The others fall into groups that stand apart
+// across their axes, and each group is placed label by label in three
+// orders, the best outcome kept: from the values outward (the labels
+// above their values from the lowest up, those below from the highest
+// down), which moves each label only as far as the labels nearer its
+// value push it; and down and up the page. Each label is placed after the
+// placed labels of its category whose values come before its own and
+// before those whose values come after, and where it can on its value's
+// side of every other series' marker; where the sides leave no place it
+// gives them up; where its bounds leave no place, it is hidden.
 //
 // The boxes are found through indexes of the span across the axis, and the
-// markers of one category come merged into one sorted column, so that a
-// crowd of series costs a search per label, not a look at every other.
+// markers of one category come in one sorted column, so that a crowd of
+// series costs a search per label, not a look at every other.
 #include "chart/layout/value_label_places.h"
 
 #include <algorithm>
@@ -69,9 +77,16 @@ double alongMiddle(FGRect const& r, bool across)
     return (double(alongMin(r, across)) + double(alongMax(r, across))) / 2;
 }
 
-FGRect shifted(FGRect r, bool across, int64_t by)
+// Whether the spans of a and b across the axis overlap.
+bool crossMeet(FGRect const& a, FGRect const& b, bool across)
 {
-    if (across) {
+    return crossMin(a, across) < crossMax(b, across) && crossMin(b, across) < crossMax(a, across);
+}
+
+// r moved by along its axis (across: along x), or across it when sideways.
+FGRect shifted(FGRect r, bool across, int64_t by, bool sideways = false)
+{
+    if (across != sideways) {
         r.xmin = int32_t(r.xmin + by);
         r.xmax = int32_t(r.xmax + by);
     } else {
@@ -79,6 +94,17 @@ FGRect shifted(FGRect r, bool across, int64_t by)
         r.ymax = int32_t(r.ymax + by);
     }
     return r;
+}
+
+// How far the box lies from position v along the axis: 0 where its span
+// holds v.
+int64_t distanceTo(FGRect const& r, bool across, int64_t v)
+{
+    if (v < alongMin(r, across))
+        return alongMin(r, across) - v;
+    if (v > alongMax(r, across))
+        return v - alongMax(r, across);
+    return 0;
 }
 
 // What a label keeps clear of for its own value's marker or column, own:
@@ -138,16 +164,14 @@ bool nearestFree(ZBTArray<Gap>& gaps, int64_t lo, int64_t hi, int64_t natural, i
 
 // The markers of one orientation in columns: the markers of one span
 // across the axis (a category's markers in a line chart) sorted along it,
-// with the union of their boxes, so that a label among a crowd of series'
-// markers reads their gaps and its nearest neighbours at once.
+// so that a label among a crowd of series' markers reads them and its
+// nearest neighbours at once.
 class MarkColumns {
 public:
     struct Column {
         int64_t c0, c1;  // the span across the axis
         int first;       // its first entry
         int count;       // its entries
-        int mergedFirst; // its first merged gap
-        int mergedCount; // its merged gaps
     };
     struct Entry {
         int64_t min, max; // along the axis
@@ -158,7 +182,6 @@ public:
     ZBTArray<Entry> entries;       // by column, each sorted by middle
     ZBTArray<int64_t> greatestMax; // per entry the greatest max of its column's entries up to it
     ZBTArray<int64_t> leastMin;    // per entry the least min of its column's entries from it on
-    ZBTArray<Gap> merged;          // by column, the union of its boxes along the axis
 
     // The columns of marks for labels that move along x (across) or y;
     // false when memory runs out.
@@ -179,34 +202,19 @@ public:
             return alongMiddle(p, across) < alongMiddle(q, across);
         };
         std::sort(order.data, order.data + order.count, less);
-        ZBTArray<Gap> sorted;
         for (int g = 0; g < order.count;) {
             FGRect const& head = marks.data[order.data[g]].box;
             int e = g + 1;
             while (e < order.count && crossMin(marks.data[order.data[e]].box, across) == crossMin(head, across)
                    && crossMax(marks.data[order.data[e]].box, across) == crossMax(head, across))
                 ++e;
-            Column column{crossMin(head, across), crossMax(head, across), entries.count, e - g, merged.count, 0};
-            sorted.clear();
+            Column column{crossMin(head, across), crossMax(head, across), entries.count, e - g};
             for (int m = g; m < e; ++m) {
                 FCMarkBox const& mark = marks.data[order.data[m]];
                 FGRect const& box = mark.box;
                 if (!entries.append(Entry{alongMin(box, across), alongMax(box, across), alongMiddle(box, across),
-                                          mark.series})
-                    || !sorted.append(Gap{alongMin(box, across), alongMax(box, across)}))
+                                          mark.series}))
                     return false;
-            }
-            std::sort(sorted.data, sorted.data + sorted.count,
-                      [](Gap const& a, Gap const& b) { return a.from < b.from; });
-            for (int m = 0; m < sorted.count; ++m) {
-                Gap const& box = sorted.data[m];
-                if (column.mergedCount > 0 && box.from <= merged.data[merged.count - 1].to) {
-                    merged.data[merged.count - 1].to = std::max(merged.data[merged.count - 1].to, box.to);
-                } else {
-                    if (!merged.append(box))
-                        return false;
-                    ++column.mergedCount;
-                }
             }
             if (!columns.append(column))
                 return false;
@@ -282,10 +290,13 @@ private:
 
 // A label as the placing works it.
 struct Work {
-    bool fixed;    // it meets nothing and stays
-    double middle; // the middle of its box along its axis where its plot put it
-    double anchor; // the middle of its own box along its axis (its value's place)
+    FGRect box;    // where its plot put it, moved across into the plot
+    int64_t lo;    // the least start of its box along its axis it may take
+    int64_t hi;    // and the greatest
+    int category;  // its category among all the labels' (dense)
     int outward;   // -1 when it stands before its value along the axis (above, or left of), else 1
+    bool out;      // it cannot stand inside the plot beside its value: hidden before anything is placed
+    bool fixed;    // it meets nothing and stays
 };
 
 // What one order of placing a group of moving labels comes to, by the
@@ -294,18 +305,14 @@ struct Outcome {
     ZBTArray<int64_t> shift; // the label's move along its axis, twips
     ZBTArray<char> hidden;   // no place was left for the label
     int64_t hiddenCount = 0;
-    int64_t unordered = 0;   // labels of a category left out of the order of their values
     int64_t astray = 0;      // labels placed with another series' value between them and their own
     int64_t moved = 0;       // the moves, summed, twips
 
-    // Fewer labels hidden, then fewer out of order, then fewer astray,
-    // then less moving.
+    // Fewer labels hidden, then fewer astray, then less moving.
     bool betterThan(Outcome const& other) const
     {
         if (hiddenCount != other.hiddenCount)
             return hiddenCount < other.hiddenCount;
-        if (unordered != other.unordered)
-            return unordered < other.unordered;
         if (astray != other.astray)
             return astray < other.astray;
         return moved < other.moved;
@@ -316,9 +323,9 @@ struct Outcome {
 // labels and the markers.
 class Placer {
 public:
-    Placer(ZBTArray<FCLabelBox> const& labels_, ZBTArray<Work> const& work_, FGRect const& plot_,
-           FGRect const& span_, int64_t unitX_, int64_t unitY_, MarkColumns& upright_, MarkColumns& sideways_)
-        : labels(labels_), work(work_), plot(plot_), span(span_), unitX(unitX_), unitY(unitY_), upright(upright_),
+    Placer(ZBTArray<FCLabelBox> const& labels_, ZBTArray<Work> const& work_, FGRect const& span_, int64_t unitX_,
+           int64_t unitY_, MarkColumns& upright_, MarkColumns& sideways_)
+        : labels(labels_), work(work_), span(span_), unitX(unitX_), unitY(unitY_), upright(upright_),
           sideways(sideways_)
     {
     }
@@ -329,13 +336,12 @@ public:
         int const n = labels.count;
         boxes.setSize(n);
         seen.setSize(n);
-        positionOf.setSize(n);
-        if (boxes.count != n || seen.count != n || positionOf.count != n)
+        if (boxes.count != n || seen.count != n)
             return false;
         if (!baseX.start(span.xmin, span.xmax, n, unitX) || !baseY.start(span.ymin, span.ymax, n, unitY))
             return false;
         for (int i = 0; i < n; ++i) {
-            boxes.data[i] = labels.data[i].page;
+            boxes.data[i] = work.data[i].box;
             seen.data[i] = -1;
             FGRect const& box = boxes.data[i];
             if (work.data[i].fixed && !(baseX.add(i, box.xmin, box.xmax) && baseY.add(i, box.ymin, box.ymax)))
@@ -355,13 +361,11 @@ public:
         if (out->shift.count != n || out->hidden.count != n)
             return false;
         out->hiddenCount = 0;
-        out->unordered = 0;
         out->astray = 0;
         out->moved = 0;
         if (!runX.start(span.xmin, span.xmax, n, unitX) || !runY.start(span.ymin, span.ymax, n, unitY))
             return false;
         for (int m = 0; m < n; ++m) {
-            positionOf.data[order.data[m]] = m;
             out->shift.data[m] = 0;
             out->hidden.data[m] = 1;
         }
@@ -375,21 +379,23 @@ public:
                 ++out->hiddenCount;
                 continue;
             }
-            int64_t const shift = at - alongMin(labels.data[i].page, labels.data[i].across);
-            if (!place(i, shift))
+            Work const& w = work.data[i];
+            int64_t const shift = at - alongMin(w.box, labels.data[i].across);
+            FGRect const box = shifted(w.box, labels.data[i].across, shift);
+            boxes.data[i] = box;
+            if (!runX.add(i, box.xmin, box.xmax) || !runY.add(i, box.ymin, box.ymax))
                 return false;
             out->shift.data[m] = shift;
             out->hidden.data[m] = 0;
-            out->astray += stage == 1 || stage == 3 ? 1 : 0;
+            out->astray += stage == 1 ? 1 : 0;
             out->moved += shift < 0 ? -shift : shift;
         }
-        return reorder(order, out);
+        return true;
     }
 
 private:
     ZBTArray<FCLabelBox> const& labels;
     ZBTArray<Work> const& work;
-    FGRect const plot;
     FGRect const span; // every box lies inside
     int64_t const unitX;
     int64_t const unitY;
@@ -402,17 +408,7 @@ private:
     FCSpanIndex runY;           // and by their y spans
     ZBTArray<int> seen;       // per label the last query that found it
     int stamp = 0;
-    ZBTArray<int> positionOf; // per label of the run its position in the run's order
     ZBTArray<Gap> gaps;
-    ZBTArray<FGRect> dealt;   // the boxes reorder deals a category's labels
-
-    // Places label i moved by shift along its axis.
-    bool place(int i, int64_t shift)
-    {
-        FGRect const box = shifted(labels.data[i].page, labels.data[i].across, shift);
-        boxes.data[i] = box;
-        return runX.add(i, box.xmin, box.xmax) && runY.add(i, box.ymin, box.ymax);
-    }
 
     // Calls visit(k) once for every label placed whose span across the
     // axis (across: along y) may meet c0..c1.
@@ -424,48 +420,23 @@ private:
         (across ? runY : runX).find(c0, c1, seen, now, visit);
     }
 
-    // Whether label a comes before label b in the order of the values
-    // along their axis (of labels at one value, the order they stood in).
-    bool before(int a, int b) const
-    {
-        Work const& x = work.data[a];
-        Work const& y = work.data[b];
-        if (x.anchor != y.anchor)
-            return x.anchor < y.anchor;
-        if (x.middle != y.middle)
-            return x.middle < y.middle;
-        return a < b;
-    }
-
-    // The position along its axis that label i takes, into *at: 0 when it
-    // keeps the order of the values and no other series' value stands
-    // between it and its own, 1 to 3 when it gives up the sides, the order
-    // or both, -1 when no place is left.
+    // The position along its axis that label i takes, into *at: 0 when no
+    // other series' value stands between it and its own, 1 when it gives
+    // that up, -1 when no place is left.
     int search(int i, int64_t* at)
     {
         FCLabelBox const& label = labels.data[i];
         Work const& w = work.data[i];
         bool const across = label.across;
-        FGRect const& box = label.page;
+        FGRect const& box = w.box;
         int64_t const start = alongMin(box, across);
         int64_t const size = alongMax(box, across) - start;
         int64_t const c0 = crossMin(box, across);
         int64_t const c1 = crossMax(box, across);
-        // Inside the plot, or no farther out than where the label stood.
-        int64_t lo = std::min<int64_t>(alongMin(plot, across), start);
-        int64_t hi = std::max<int64_t>(alongMax(plot, across) - size, start);
-        // Beside its column or bar, never past it.
-        if (label.body && !boxesMeet(box, label.own) && crossMin(label.own, across) < c1
-            && c0 < crossMax(label.own, across)) {
-            if (alongMax(box, across) <= alongMin(label.own, across))
-                hi = std::min(hi, alongMin(label.own, across) - size);
-            else
-                lo = std::max(lo, alongMax(label.own, across));
-        }
-        int64_t orderLo = lo;
-        int64_t orderHi = hi;
-        int64_t sideLo = lo;
-        int64_t sideHi = hi;
+        int64_t orderLo = w.lo;
+        int64_t orderHi = w.hi;
+        int64_t sideLo = w.lo;
+        int64_t sideHi = w.hi;
         gaps.clear();
         auto keepOff = [&](int64_t from, int64_t to) { gaps.append(Gap{from - size, to}); };
         // Its own marker or column, unless it stood on it from the start.
@@ -479,171 +450,127 @@ private:
             if (j == i || !(crossMin(other, across) < c1 && c0 < crossMax(other, across)))
                 return;
             keepOff(alongMin(other, across), alongMax(other, across));
-            if (labels.data[j].across != across)
+            // The labels of a category keep the order of their values.
+            if (labels.data[j].across != across || work.data[j].category != w.category
+                || labels.data[j].value == label.value)
                 return;
-            // The labels keep the order of their values along the axis.
-            if (before(j, i))
+            if (labels.data[j].value < label.value)
                 orderLo = std::max<int64_t>(orderLo, alongMax(other, across));
             else
                 orderHi = std::min<int64_t>(orderHi, alongMin(other, across) - size);
         });
-        // The markers of the other series; the label's own marker it keeps
-        // clear of through own.
+        // The markers; its own value's marker (the one of its series around
+        // its value) too, unless it stood on it from the start, as a label
+        // beside its marker may by a stroke's width.
+        bool const hasOwn = isBox(label.own);
+        double const ownAlong = hasOwn ? alongMiddle(label.own, across) : 0.0;
+        double const ownCross = hasOwn ? (double(crossMin(label.own, across)) + crossMax(label.own, across)) / 2 : 0.0;
         (across ? sideways : upright).find(c0, c1, [&](MarkColumns::Column const& column) {
             MarkColumns const& marks = across ? sideways : upright;
-            for (int g = 0; g < column.mergedCount; ++g) {
-                Gap const& merged = marks.merged.data[column.mergedFirst + g];
-                keepOff(merged.from, merged.to);
+            bool const ownColumn = hasOwn && column.c0 <= ownCross && ownCross <= column.c1;
+            for (int m = column.first; m < column.first + column.count; ++m) {
+                MarkColumns::Entry const& mark = marks.entries.data[m];
+                bool const mine =
+                    ownColumn && mark.series == label.series && mark.min <= ownAlong && ownAlong <= mark.max;
+                if (!mine || !(start < mark.max && mark.min < start + size))
+                    keepOff(mark.min, mark.max);
             }
-            marks.sides(column, w.anchor, label.series, size, &sideLo, &sideHi);
+            marks.sides(column, double(label.value), label.series, size, &sideLo, &sideHi);
         });
-        // Where the order and the sides leave no place, the sides give way
-        // first, then the order.
+        // Where the sides leave no place, they give way.
         if (nearestFree(gaps, std::max(orderLo, sideLo), std::min(orderHi, sideHi), start, w.outward, at))
             return 0;
         if (nearestFree(gaps, orderLo, orderHi, start, w.outward, at))
             return 1;
-        if (nearestFree(gaps, sideLo, sideHi, start, w.outward, at))
-            return 2;
-        if (nearestFree(gaps, lo, hi, start, w.outward, at))
-            return 3;
         return -1;
     }
-
-    // Whether label i, its box at b, meets its own marker or column (unless
-    // it stood on it from the start), a label placed but those of group
-    // (sorted), or a marker.
-    bool meetsAny(int i, FGRect const& b, ZBTArray<int> const& group)
-    {
-        FCLabelBox const& label = labels.data[i];
-        bool const across = label.across;
-        if (isBox(label.own) && !boxesMeet(label.page, label.own) && boxesMeet(b, keptOwn(label.own)))
-            return true;
-        bool meets = false;
-        findLabels(across, crossMin(b, across), crossMax(b, across), [&](int j) {
-            meets = meets
-                    || (!std::binary_search(group.data, group.data + group.count, j) && boxesMeet(b, boxes.data[j]));
-        });
-        (across ? sideways : upright).find(crossMin(b, across), crossMax(b, across), [&](MarkColumns::Column const& c) {
-            MarkColumns const& marks = across ? sideways : upright;
-            for (int g = 0; g < c.mergedCount && !meets; ++g) {
-                Gap const& merged = marks.merged.data[c.mergedFirst + g];
-                meets = merged.from < alongMax(b, across) && alongMin(b, across) < merged.to;
-            }
-        });
-        return meets;
-    }
-
-    // The labels of one category (one value place across the axis, one
-    // size along it) stand in the order of their values where their places
-    // allow: the places they took are dealt out again in that order when
-    // no label then meets anything. out->unordered counts the labels of
-    // the categories left out of order.
-    bool reorder(ZBTArray<int> const& order, Outcome* out)
-    {
-        ZBTArray<int> placed;
-        for (int m = 0; m < order.count; ++m) {
-            if (!out->hidden.data[m] && isBox(labels.data[order.data[m]].own) && !placed.append(order.data[m]))
-                return false;
-        }
-        auto extent = [&](int i) {
-            FGRect const& page = labels.data[i].page;
-            return alongMax(page, labels.data[i].across) - alongMin(page, labels.data[i].across);
-        };
-        auto place = [&](int i) {
-            FGRect const& own = labels.data[i].own;
-            return (crossMin(own, labels.data[i].across) + crossMax(own, labels.data[i].across)) / 2;
-        };
-        auto sameCategory = [&](int a, int b) {
-            return labels.data[a].across == labels.data[b].across && place(a) == place(b) && extent(a) == extent(b);
-        };
-        std::sort(placed.data, placed.data + placed.count, [&](int a, int b) {
-            if (labels.data[a].across != labels.data[b].across)
-                return labels.data[a].across < labels.data[b].across;
-            if (place(a) != place(b))
-                return place(a) < place(b);
-            if (extent(a) != extent(b))
-                return extent(a) < extent(b);
-            return before(a, b);
-        });
-        ZBTArray<int64_t> starts;
-        ZBTArray<int> group;
-        for (int g = 0; g < placed.count;) {
-            int e = g + 1;
-            while (e < placed.count && sameCategory(placed.data[g], placed.data[e]))
-                ++e;
-            // Where the labels stand now, in the order of their values.
-            starts.clear();
-            group.clear();
-            bool inOrder = true;
-            for (int m = g; m < e; ++m) {
-                int i = placed.data[m];
-                int64_t at = alongMin(labels.data[i].page, labels.data[i].across)
-                             + out->shift.data[positionOf.data[i]];
-                if (!starts.append(at) || !group.append(i))
-                    return false;
-                inOrder = inOrder && (m == g || starts.data[m - g - 1] <= at);
-            }
-            if (!inOrder) {
-                std::sort(starts.data, starts.data + starts.count);
-                std::sort(group.data, group.data + group.count);
-                // The labels of a category may stand at different places
-                // across the axis (beside their markers, above them): the
-                // places dealt out must keep them apart too.
-                dealt.clear();
-                bool clear = true;
-                for (int m = g; m < e && clear; ++m) {
-                    int i = placed.data[m];
-                    FGRect const& page = labels.data[i].page;
-                    bool across = labels.data[i].across;
-                    FGRect const b = shifted(page, across, starts.data[m - g] - alongMin(page, across));
-                    clear = !meetsAny(i, b, group) && dealt.append(b);
-                    for (int k = 0; k + 1 < dealt.count && clear; ++k)
-                        clear = !boxesMeet(b, dealt.data[k]);
-                }
-                for (int m = g; m < e && clear; ++m) {
-                    int i = placed.data[m];
-                    int64_t shift = starts.data[m - g] - alongMin(labels.data[i].page, labels.data[i].across);
-                    int64_t& kept = out->shift.data[positionOf.data[i]];
-                    out->moved += (shift < 0 ? -shift : shift) - (kept < 0 ? -kept : kept);
-                    kept = shift;
-                    if (!this->place(i, shift))
-                        return false;
-                }
-                out->unordered += clear ? 0 : e - g;
-            }
-            g = e;
-        }
-        return true;
-    }
 };
+
+// Numbers the labels' categories densely into work: a category of a kind
+// with categories by its index (and axis), those of labels without one by
+// runs of labels that stand across from each other. count receives the
+// number of categories. False when memory runs out.
+bool numberCategories(ZBTArray<FCLabelBox> const& labels, ZBTArray<Work>& work, int* count)
+{
+    int const n = labels.count;
+    ZBTArray<int> order;
+    for (int i = 0; i < n; ++i) {
+        if (!order.append(i))
+            return false;
+    }
+    std::sort(order.data, order.data + n, [&](int a, int b) {
+        FCLabelBox const& p = labels.data[a];
+        FCLabelBox const& q = labels.data[b];
+        if (p.across != q.across)
+            return p.across < q.across;
+        if (p.category != q.category)
+            return p.category < q.category;
+        if (crossMin(work.data[a].box, p.across) != crossMin(work.data[b].box, q.across))
+            return crossMin(work.data[a].box, p.across) < crossMin(work.data[b].box, q.across);
+        return a < b;
+    });
+    int next = -1;
+    int64_t reach = 0;
+    for (int m = 0; m < n; ++m) {
+        int const i = order.data[m];
+        FCLabelBox const& label = labels.data[i];
+        FGRect const& box = work.data[i].box;
+        bool same = false;
+        if (m > 0) {
+            FCLabelBox const& before = labels.data[order.data[m - 1]];
+            same = before.across == label.across && before.category == label.category
+                   && (label.category >= 0 || crossMin(box, label.across) < reach);
+        }
+        if (!same) {
+            ++next;
+            reach = crossMax(box, label.across);
+        }
+        reach = std::max(reach, crossMax(box, label.across));
+        work.data[i].category = next;
+    }
+    *count = next + 1;
+    return true;
+}
 
 } // namespace
 
 bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> const& marks, FGRect const& plot,
-                        ZBTArray<int64_t>* shift, ZBTArray<char>* hidden)
+                        ZBTArray<FCLabelMove>* moves)
 {
     int const n = labels.count;
-    shift->setSize(n);
-    hidden->setSize(n);
+    moves->setSize(n);
     ZBTArray<Work> work;
     work.setSize(n);
-    if (shift->count != n || hidden->count != n || work.count != n)
+    if (moves->count != n || work.count != n)
         return false;
     // The span that holds every box, and the labels' usual size.
     FGRect span = plot;
     int64_t widths = 0;
     int64_t heights = 0;
-    bool anyAcross = false;
     for (int i = 0; i < n; ++i) {
         FCLabelBox const& label = labels.data[i];
-        shift->data[i] = 0;
-        hidden->data[i] = 0;
+        moves->data[i] = FCLabelMove{0, 0, false};
         Work& w = work.data[i];
-        w.fixed = true;
-        w.middle = alongMiddle(label.page, label.across);
-        w.anchor = isBox(label.own) ? alongMiddle(label.own, label.across) : w.middle;
-        w.outward = w.middle < w.anchor ? -1 : 1;
+        w.box = label.page;
+        w.fixed = false;
+        w.out = false;
+        // Across, into the plot, by at most half its width.
+        bool const across = label.across;
+        int64_t const width = crossMax(label.page, across) - crossMin(label.page, across);
+        int64_t into = 0;
+        if (crossMin(label.page, across) < crossMin(plot, across))
+            into = crossMin(plot, across) - crossMin(label.page, across);
+        else if (crossMax(label.page, across) > crossMax(plot, across))
+            into = crossMax(plot, across) - crossMax(label.page, across);
+        if (width > crossMax(plot, across) - crossMin(plot, across) || 2 * (into < 0 ? -into : into) > width) {
+            w.out = true;
+        } else if (into != 0) {
+            w.box = shifted(label.page, across, into, true);
+            moves->data[i].across = into;
+        }
+        double const middle = alongMiddle(w.box, across);
+        w.outward = middle < double(label.value) ? -1 : 1;
+        span.unite(w.box);
         span.unite(label.page);
         widths += int64_t(label.page.xmax) - label.page.xmin;
         heights += int64_t(label.page.ymax) - label.page.ymin;
@@ -652,6 +579,42 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
         span.unite(marks.data[i].box);
     int64_t const unitX = n > 0 ? widths / n + 1 : 1;
     int64_t const unitY = n > 0 ? heights / n + 1 : 1;
+
+    // The labels' categories and the room each category's labels take
+    // stacked along their axis.
+    int categories = 0;
+    if (!numberCategories(labels, work, &categories))
+        return false;
+    ZBTArray<int64_t> stacked;
+    stacked.setSize(categories);
+    if (stacked.count != categories)
+        return false;
+    for (int c = 0; c < categories; ++c)
+        stacked.data[c] = 0;
+    for (int i = 0; i < n; ++i)
+        stacked.data[work.data[i].category] +=
+            alongMax(labels.data[i].page, labels.data[i].across) - alongMin(labels.data[i].page, labels.data[i].across);
+
+    // Where each label may stand along its axis: inside the plot, beside
+    // its column, no farther from its value than its category's labels
+    // take stacked.
+    for (int i = 0; i < n; ++i) {
+        FCLabelBox const& label = labels.data[i];
+        Work& w = work.data[i];
+        bool const across = label.across;
+        int64_t const start = alongMin(w.box, across);
+        int64_t const size = alongMax(w.box, across) - start;
+        int64_t const reach = distanceTo(w.box, across, label.value) + stacked.data[w.category] - size;
+        w.lo = std::max<int64_t>(alongMin(plot, across), int64_t(label.value) - reach - size);
+        w.hi = std::min<int64_t>(alongMax(plot, across) - size, int64_t(label.value) + reach);
+        if (label.body && isBox(label.own) && !boxesMeet(w.box, label.own) && crossMeet(w.box, label.own, across)) {
+            if (alongMax(w.box, across) <= alongMin(label.own, across))
+                w.hi = std::min(w.hi, alongMin(label.own, across) - size);
+            else
+                w.lo = std::max(w.lo, alongMax(label.own, across));
+        }
+        w.out = w.out || w.lo > w.hi;
+    }
 
     // Which labels meet another label or another series' marker: boxes 0
     // to n - 1 are the labels, the markers follow.
@@ -662,24 +625,70 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
         return false;
     for (int k = 0; k < seen.count; ++k) {
         seen.data[k] = -1;
-        if (!all.add(k, k < n ? labels.data[k].page : marks.data[k - n].box))
+        if (!all.add(k, k < n ? work.data[k].box : marks.data[k - n].box))
             return false;
     }
-    ZBTArray<int> moving;
+    ZBTArray<int> calm;
     for (int i = 0; i < n; ++i) {
         if (!zbBudgetStep())
             return false;
         FCLabelBox const& label = labels.data[i];
-        bool meets = all.any(label.page, seen, i, [&](int k) {
+        Work& w = work.data[i];
+        if (w.out)
+            continue;
+        int64_t const start = alongMin(w.box, label.across);
+        bool meets = start < w.lo || start > w.hi;
+        meets = meets || all.any(w.box, seen, i, [&](int k) {
             if (k == i)
                 return false;
             if (k < n)
-                return boxesMeet(label.page, labels.data[k].page);
-            return marks.data[k - n].series != label.series && boxesMeet(label.page, marks.data[k - n].box);
+                return !work.data[k].out && boxesMeet(w.box, work.data[k].box);
+            return marks.data[k - n].series != label.series && boxesMeet(w.box, marks.data[k - n].box);
         });
-        work.data[i].fixed = !meets;
-        anyAcross = anyAcross || (meets && label.across);
-        if (meets && !moving.append(i))
+        if (!meets && !calm.append(i))
+            return false;
+    }
+    // Of the labels that meet nothing, those that stand out of the order of
+    // their category's values move too (calm labels do not meet, so that
+    // few of one category stand across from each other).
+    std::sort(calm.data, calm.data + calm.count, [&](int a, int b) {
+        int const p = work.data[a].category;
+        int const q = work.data[b].category;
+        return p < q || (p == q && a < b);
+    });
+    for (int g = 0; g < calm.count;) {
+        int e = g + 1;
+        while (e < calm.count && work.data[calm.data[e]].category == work.data[calm.data[g]].category)
+            ++e;
+        for (int m = g; m < e; ++m) {
+            int const i = calm.data[m];
+            FCLabelBox const& a = labels.data[i];
+            bool ordered = true;
+            for (int k = g; k < e && ordered; ++k) {
+                int const j = calm.data[k];
+                FCLabelBox const& b = labels.data[j];
+                if (j == i || b.value == a.value || !crossMeet(work.data[i].box, work.data[j].box, a.across))
+                    continue;
+                bool const before = alongMin(work.data[j].box, a.across) < alongMin(work.data[i].box, a.across);
+                ordered = before == (b.value < a.value);
+            }
+            work.data[i].fixed = ordered;
+        }
+        g = e;
+    }
+
+    ZBTArray<int> moving;
+    bool anyAcross = false;
+    for (int i = 0; i < n; ++i) {
+        Work const& w = work.data[i];
+        if (w.out) {
+            moves->data[i].hidden = true;
+            continue;
+        }
+        if (w.fixed)
+            continue;
+        anyAcross = anyAcross || labels.data[i].across;
+        if (!moving.append(i))
             return false;
     }
     if (moving.count == 0)
@@ -690,7 +699,7 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
     ZBTArray<FCMarkBox> none;
     if (!upright.build(marks, false, span, unitX) || !sideways.build(anyAcross ? marks : none, true, span, unitY))
         return false;
-    Placer placer(labels, work, plot, span, unitX, unitY, upright, sideways);
+    Placer placer(labels, work, span, unitX, unitY, upright, sideways);
     if (!placer.start())
         return false;
 
@@ -703,21 +712,21 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
         bool across = labels.data[a].across;
         if (across != labels.data[b].across)
             return !across;
-        if (crossMin(labels.data[a].page, across) != crossMin(labels.data[b].page, across))
-            return crossMin(labels.data[a].page, across) < crossMin(labels.data[b].page, across);
+        if (crossMin(work.data[a].box, across) != crossMin(work.data[b].box, across))
+            return crossMin(work.data[a].box, across) < crossMin(work.data[b].box, across);
         return a < b;
     });
     ZBTArray<int> group;
     Outcome outcomes[2];
     for (int g = 0; g < moving.count;) {
         bool across = labels.data[moving.data[g]].across;
-        int64_t reach = crossMax(labels.data[moving.data[g]].page, across);
+        int64_t reach = crossMax(work.data[moving.data[g]].box, across);
         int e = g + 1;
         for (; e < moving.count; ++e) {
-            FGRect const& page = labels.data[moving.data[e]].page;
-            if (!bothAxes && (labels.data[moving.data[e]].across != across || crossMin(page, across) >= reach))
+            int const i = moving.data[e];
+            if (!bothAxes && (labels.data[i].across != across || crossMin(work.data[i].box, across) >= reach))
                 break;
-            reach = std::max(reach, crossMax(page, across));
+            reach = std::max(reach, crossMax(work.data[i].box, across));
         }
         group.clear();
         for (int m = g; m < e; ++m) {
@@ -728,7 +737,9 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
         for (int way = 0; way < (group.count > 1 ? 3 : 1); ++way) {
             auto key = [&](int i) {
                 Work const& w = work.data[i];
-                return way == 0 ? w.outward * w.middle : way == 1 ? w.anchor : -w.anchor;
+                double const middle = alongMiddle(w.box, labels.data[i].across);
+                double const value = labels.data[i].value;
+                return way == 0 ? w.outward * middle : way == 1 ? value : -value;
             };
             std::stable_sort(group.data, group.data + group.count, [&](int a, int b) { return key(a) < key(b); });
             int slot = best == 0 ? 1 : 0;
@@ -738,8 +749,8 @@ bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> 
                 continue;
             best = slot;
             for (int m = 0; m < group.count; ++m) {
-                shift->data[group.data[m]] = outcomes[slot].shift.data[m];
-                hidden->data[group.data[m]] = outcomes[slot].hidden.data[m];
+                moves->data[group.data[m]].along = outcomes[slot].shift.data[m];
+                moves->data[group.data[m]].hidden = outcomes[slot].hidden.data[m] != 0;
             }
         }
         g = e;

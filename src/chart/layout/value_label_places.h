@@ -1,7 +1,8 @@
 // fcPlaceValueLabels: where value labels go so that none stands on another,
 // worked on their boxes alone (FCLabelSpacing reads the boxes from the
-// scene and moves the nodes). A label moves along its value axis only;
-// one that meets no other label and no other series' marker stays.
+// scene and moves the nodes). A label moves along its value axis, and
+// across it only to come inside the plot; one that meets nothing and
+// stands inside the plot stays.
 #ifndef KLV_CHART_LAYOUT_VALUE_LABEL_PLACES_H
 #define KLV_CHART_LAYOUT_VALUE_LABEL_PLACES_H
 
@@ -12,13 +13,16 @@
 
 // A value label on the page, twips.
 struct FCLabelBox {
-    FGRect page;    // where it stands: its backing and whatever it draws
-    FGRect own;     // what it must not come to cover: its value's marker or point, its column or bar; none
-                    //   when xmin > xmax
-    bool body;      // own is the value's column or bar: the label stays on the side of it where it stood
-                    //   (past a marker it may go, to the other side of its value)
-    int32_t series; // the series' index in the chart data
-    bool across;    // it moves along x (the value axis of bars), else along y
+    FGRect page;      // where it stands: its backing and whatever it draws
+    FGRect own;       // what it must not come to cover: its value's marker or point, its column or bar; none
+                      //   when xmin > xmax
+    int32_t value;    // where its value stands along the axis: the column's or bar's end, the point
+    bool body;        // own is the value's column or bar: the label stays on the side of it where it stood
+                      //   (past a marker it may go, to the other side of its value)
+    int32_t series;   // the series' index in the chart data
+    int32_t category; // the index of its value's category; -1 for a kind without categories, whose labels
+                      //   standing across from each other count as one category
+    bool across;      // it moves along x (the value axis of bars), else along y
 };
 
 // A marker on the page: labels of other series keep clear of it.
@@ -27,16 +31,24 @@ struct FCMarkBox {
     int32_t series; // the series' index in the chart data
 };
 
-// Places the labels inside plot (twips, inclusive): shift receives per
-// label its move along its axis (twips), hidden per label 1 where no place
-// is left for it. A label that meets no other label and no marker of
-// another series does not move. The others move by the least distance that
-// clears them, inside the plot or no farther out than they stood, never
-// onto their own marker or column nor past their column, keeping where
-// they can the order of the
-// values and no other series' value between a label and its own. False,
+// Where a label goes.
+struct FCLabelMove {
+    int64_t along;  // its move along its axis, twips
+    int64_t across; // its move across its axis, into the plot, twips
+    bool hidden;    // no place is left for it: it is left out
+};
+
+// Places the labels inside plot (twips, inclusive): moves receives per
+// label its move. A label that stands inside the plot and meets no other
+// label, no marker of another series and no label of its category out of
+// the order of their values does not move. The others move by the least
+// distance that clears them, keeping clear of their own marker and on
+// their side of their column, in the order of their category's values,
+// and no farther from their value than their category's labels take
+// stacked; a label with no such place inside the plot is hidden, as is a
+// label that cannot come inside the plot across by half its width. False,
 // with nothing moved, when memory or the run's budget runs out.
 bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> const& marks, FGRect const& plot,
-                        ZBTArray<int64_t>* shift, ZBTArray<char>* hidden);
+                        ZBTArray<FCLabelMove>* moves);
 
 #endif

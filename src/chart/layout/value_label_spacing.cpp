@@ -79,15 +79,18 @@ void drawnBox(FGNode* node, FGMatrix const& parent, float t, FGRect* box, bool* 
         drawnBox(node->children.data[i], m, t, box, any);
 }
 
-// Moves every record of the buttons under nodes that shows a part of a
-// moved label with it; moved holds the parts' characters, sorted, with the
-// moves.
+// The parts of the labels that moved or were hidden, each with its move:
+// moved holds the parts' characters, sorted.
 struct Moved {
     FGChar const* character;
     float dx;
     float dy;
+    bool hidden;
 };
 
+// Moves every record of the buttons under nodes that shows a part of a
+// moved label with it, and takes out every record that shows a part of a
+// hidden one.
 void moveButtonCopies(ZBTArray<FGNode*> const& nodes, ZBTArray<Moved> const& moved)
 {
     Moved const* first = moved.data;
@@ -102,14 +105,18 @@ void moveButtonCopies(ZBTArray<FGNode*> const& nodes, ZBTArray<Moved> const& mov
             if (!content || content->kind != FGChar::kButton)
                 continue;
             FGButton* button = static_cast<FGButton*>(content);
-            for (int r = 0; r < button->records.count; ++r) {
+            for (int r = button->records.count - 1; r >= 0; --r) {
                 FGButton::Record* record = button->records.data[r];
                 if (!record)
                     continue;
                 FGChar const* character = record->character;
                 Moved const* found = std::lower_bound(
                     first, end, character, [](Moved const& a, FGChar const* c) { return a.character < c; });
-                if (found != end && found->character == character) {
+                if (found == end || found->character != character)
+                    continue;
+                if (found->hidden) {
+                    button->removeRecord(r);
+                } else {
                     record->matrix.tx += found->dx;
                     record->matrix.ty += found->dy;
                 }
@@ -159,7 +166,9 @@ void FCLabelSpacing::setApart(FGRect const& plot, float t)
         page.transform(placedAt(label.node, parents, t));
         bool any = true;
         drawnBox(label.node, parents, t, &page, &any);
-        whole = boxes.append(FCLabelBox{page, label.own, label.body, label.series, label.across}) && shownAs.append(i);
+        whole = boxes.append(FCLabelBox{page, label.own, label.value, label.body, label.series, label.category,
+                                        label.across})
+                && shownAs.append(i);
     }
     // Markers matter only to labels: a chart without labels reads none.
     for (int i = 0; i < marks.count && whole && boxes.count > 0; ++i) {
@@ -177,38 +186,41 @@ void FCLabelSpacing::setApart(FGRect const& plot, float t)
                 whole = markBoxes.append(FCMarkBox{box, marks.data[i].series});
         }
     }
-    ZBTArray<int64_t> shift;
-    ZBTArray<char> hidden;
+    ZBTArray<FCLabelMove> moves;
     // Where memory or the run's budget runs out, the labels stay as they
     // are (the build is then incomplete and no output takes it).
-    if (!whole || !fcPlaceValueLabels(boxes, markBoxes, plot, &shift, &hidden)) {
-        shift.clear();
-        hidden.clear();
-    }
+    if (!whole || !fcPlaceValueLabels(boxes, markBoxes, plot, &moves))
+        moves.clear();
 
     ZBTArray<Moved> moved;
-    for (int k = 0; k < shift.count && k < hidden.count; ++k) {
+    for (int k = 0; k < moves.count; ++k) {
         Label const& label = labels.data[shownAs.data[k]];
-        if (!hidden.data[k] && shift.data[k] == 0)
+        FCLabelMove const& move = moves.data[k];
+        if (!move.hidden && move.along == 0 && move.across == 0)
             continue;
         // The label's outline is its own: drawn anew where it stands.
         FCElementSelRep* outline = label.rep ? label.rep->getLabelRep(label.index) : nullptr;
         if (outline)
             outline->clear();
-        if (hidden.data[k]) {
-            label.node->visible.setConstant();
-            label.node->visible.value = false;
-            continue;
+        float dx = float(label.across ? move.along : move.across);
+        float dy = float(label.across ? move.across : move.along);
+        if (!move.hidden) {
+            label.node->movePosition(dx, dy);
+            FCPlot::addValueLabelRep(label.node, label.box, label.rep, label.index);
         }
-        float dx = label.across ? float(shift.data[k]) : 0.0f;
-        float dy = label.across ? 0.0f : float(shift.data[k]);
-        label.node->movePosition(dx, dy);
-        FCPlot::addValueLabelRep(label.node, label.box, label.rep, label.index);
         ZBTArray<FGNode*> parts;
         label.node->collectNodes(parts);
         for (int p = 0; p < parts.count; ++p) {
-            if (parts.data[p]->content)
-                moved.append(Moved{parts.data[p]->content, dx, dy});
+            FGNode* part = parts.data[p];
+            // Every part of a hidden label is hidden: the pictures and the
+            // documents draw the children of a hidden node, the movie
+            // does not.
+            if (move.hidden) {
+                part->visible.setConstant();
+                part->visible.value = false;
+            }
+            if (part->content)
+                moved.append(Moved{part->content, dx, dy, move.hidden});
         }
     }
     if (moved.count > 0) {

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/cache/cache_index.h"
 #include "app/cli/program_fixtures.h"
 #include "batch_fixtures.h"
 #include "support/as_other_user.h"
@@ -360,6 +361,300 @@ TEST_F(FailureRoads, AnIndexEntryThatDoesNotFitCostsOnlyItsChart)
     EXPECT_EQ(dir_.names(cache), names);
 }
 
+namespace {
+
+// An index of count dead entries (charts deleted, which lookups pass over
+// and which count no size): a cache whose next entry lies past a file-size
+// limit while its charts and parameter files stay within it.
+std::string deadIndex(int count)
+{
+    std::string bytes(kZBCacheHeaderBytes + size_t(count) * kZBCacheEntryBytes, '\0');
+    ZBCacheIndexHeader header;
+    header.version = 1;
+    header.totalSize = 0;
+    zbEncodeCacheHeader(header, reinterpret_cast<unsigned char*>(&bytes[0]));
+    for (int i = 0; i < count; ++i) {
+        ZBCacheEntry entry = {uint32_t(0x9E3779B9u * uint32_t(i + 1)), 0x100, uint32_t(i), 0, 2, 0};
+        size_t at = kZBCacheHeaderBytes + size_t(i) * kZBCacheEntryBytes;
+        zbEncodeCacheEntry(entry, reinterpret_cast<unsigned char*>(&bytes[at]));
+    }
+    return bytes;
+}
+
+// What a cache holds: the names in its directory and its index's bytes.
+struct CacheHeld {
+    std::set<std::string> names;
+    std::string index;
+    bool operator==(CacheHeld const& other) const { return names == other.names && index == other.index; }
+};
+
+} // namespace
+
+// A chart that cannot be written whole, the file-size limit falling at its
+// chart file, at its parameter file or at its index entry, in every format
+// the cache keeps: in each mode of the batch (a location asked, the chart
+// exported through the cache, the same inside a blob) and on the command
+// line's --output-loc, the request is answered as the README says and leaves the
+// cache as it was, nothing under the chart's name, so that no error chart
+// is ever served for it. The same request then, without the limit, in each
+// mode and on the command line, is one chart made anew: one name for all of
+// them, whose file is the chart itself.
+TEST_F(FailureRoads, AChartThatCannotBeWrittenWholeLeavesNothingUnderItsName)
+{
+    // 24 KiB: the chart of 200 values at 800 x 600 is larger in every
+    // format, its error chart smaller but for a bitmap; a chart of 16 x 16
+    // pixels is smaller, its parameter file larger where the title has
+    // 20,000 characters; an index of 1,100 entries is larger.
+    std::string const limit = "trap '' XFSZ; ulimit -f 48"; // in the shell's 512-byte blocks
+    std::string many = "", values = "S";
+    for (int i = 0; i < 200; ++i) {
+        many += ";c" + std::to_string(i);
+        values += ";" + std::to_string((i * 37) % 97 + 1);
+    }
+    ASSERT_TRUE(dir_.write("many.txt", many + "\n" + values + "\n"));
+    ASSERT_TRUE(dir_.write("few.txt", ";a;b;c\nS;1;2;3\n"));
+    struct Place {
+        char const* what;
+        char const* data;
+        int width, height;
+        std::string title;
+        int deadEntries;
+    } const places[] = {
+        {"at the chart file", "many.txt", 800, 600, "", 0},
+        {"at the parameter file", "few.txt", 16, 16, std::string(20000, 'T'), 0},
+        {"at the index", "few.txt", 16, 16, "", 1100},
+    };
+    std::string const disk = "23\nThe Disk is Full\n";
+    int cases = 0;
+    for (Place const& place : places) {
+        for (std::string const format : {"swf", "png", "jpg", "bmp", "svg", "pdf"}) {
+            SCOPED_TRACE(testing::Message() << format << " " << place.what);
+            std::string const www = "www" + std::to_string(cases++);
+            std::string const cache = www + "/charts_cache";
+            ASSERT_TRUE(dir_.mkdir(www));
+            ASSERT_TRUE(dir_.mkdir(cache));
+            if (place.deadEntries > 0) {
+                ASSERT_TRUE(dir_.write(cache + "/" + kIndexName, deadIndex(place.deadEntries)));
+            }
+            auto held = [&] { return CacheHeld{dir_.names(cache), dir_.read(cache + "/" + kIndexName)}; };
+            CacheHeld const before = held();
+
+            std::vector<std::string> request = {"57", dir_.file(www), "4", std::to_string(place.width), "6",
+                                                std::to_string(place.height)};
+            if (!place.title.empty())
+                request.insert(request.end(), {"18", place.title});
+            request.insert(request.end(), {"26", dir_.file(place.data), "0", "1", "1", "52", format});
+            std::vector<std::string> cli = {"--doc-root", dir_.file(www), "--output-loc", "-f", format,
+                                            "--width", std::to_string(place.width), "--height",
+                                            std::to_string(place.height), dir_.file(place.data)};
+            if (!place.title.empty())
+                cli.insert(cli.end(), {"-t", place.title});
+
+            // Failed: quiet, debug, then the normal mode, which ends the
+            // batch. In the quiet and debug modes the location is asked,
+            // then the chart exported through the cache (the failure
+            // recorded by then), and after ClearAll, which forgets the
+            // failure, the chart is exported through the cache inside a
+            // blob.
+            std::vector<std::string> lines;
+            std::string expected;
+            std::string const outName = "out-" + www + "." + format;
+            std::string const blobOutName = "blob-" + www + "." + format;
+            std::string const blob = "65\n1\n56\n" + dir_.file(blobOutName) + "\n65\n0";
+            bool errorChartFits = !(place.deadEntries == 0 && place.title.empty() && format == "bmp");
+            for (char const* mode : {"0", "2", "1"}) {
+                lines.insert(lines.end(), {"68", mode});
+                lines.insert(lines.end(), request.begin(), request.end());
+                lines.insert(lines.end(), {"59", "65", "1", "56", dir_.file(outName), "65", "0", "31"});
+                lines.insert(lines.end(), request.begin(), request.end());
+                lines.insert(lines.end(), {"67", std::to_string(blob.size() + 1), blob, "31"});
+            }
+            // The mode and the request's commands.
+            int const set = place.title.empty() ? 6 : 7;
+            std::string const delivered = errorChartFits ? "0\n" : disk;
+            expected = zbZeroLines(set) + "\n0\n" + zbZeroLines(4) + zbZeroLines(set - 1) + zbZeroLines(2);
+            expected += zbZeroLines(set) + "\n" + disk + "0\n" + delivered + zbZeroLines(2) + zbZeroLines(set - 1)
+                        + delivered + "0\n";
+            expected += zbZeroLines(set) + "\n" + disk;
+            ZBCommandResult failed = batch(lines, limit);
+            ASSERT_TRUE(failed.ran);
+            EXPECT_EQ(failed.out, expected);
+            EXPECT_TRUE(held() == before);
+            // The debug mode's files are its error charts; where they do
+            // not fit either, the quiet mode's empty files stay, the
+            // answers being the failure.
+            for (std::string const& name : {outName, blobOutName}) {
+                if (errorChartFits) {
+                    EXPECT_TRUE(zbReadsAs(dir_.read(name), format)) << name;
+                } else {
+                    EXPECT_EQ(dir_.read(name), "") << name;
+                }
+            }
+
+            ProgramRun run;
+            run.home = home_.path();
+            run.args = cli;
+            run.limits = limit;
+            ZBCommandResult commandLine = zbRunProgram(run);
+            ASSERT_TRUE(commandLine.ran);
+            EXPECT_EQ(commandLine.status, place.title.empty() && place.deadEntries == 0 ? 122 : 146)
+                << commandLine.err;
+            EXPECT_TRUE(held() == before);
+
+            // Without the limit: the normal, quiet and debug modes, then
+            // the chart made directly, without the cache.
+            lines.clear();
+            for (char const* mode : {"1", "0", "2"}) {
+                lines.insert(lines.end(), {"68", mode});
+                lines.insert(lines.end(), request.begin(), request.end());
+                lines.push_back("59");
+            }
+            lines.insert(lines.end(), {"55", "0"});
+            ZBCommandResult again = batch(lines);
+            ASSERT_TRUE(again.ran);
+            std::vector<std::string> answers;
+            size_t at = 0;
+            for (int i = 0; i < 3; ++i) {
+                at = again.out.find("/charts_cache/", at);
+                ASSERT_NE(at, std::string::npos) << again.out.substr(0, 400);
+                answers.push_back(again.out.substr(at, again.out.find('\n', at) - at));
+                at += answers.back().size();
+            }
+            EXPECT_EQ(answers[1], answers[0]);
+            EXPECT_EQ(answers[2], answers[0]);
+            EXPECT_EQ(before.names.count(answers[0].substr(14)), 0u) << answers[0];
+            // The third location's status, then ExportAsBinary's count
+            // line, its bytes and two status lines.
+            ASSERT_EQ(again.out.compare(at, 3, "\n0\n"), 0);
+            size_t const countEnd = again.out.find('\n', at + 3);
+            ASSERT_NE(countEnd, std::string::npos);
+            std::string const chart = again.out.substr(countEnd + 1, std::stoul(again.out.substr(at + 3)));
+            EXPECT_EQ(again.out.substr(countEnd + 1 + chart.size()), "0\n0\n");
+            EXPECT_TRUE(zbReadsAs(chart, format));
+            EXPECT_TRUE(zbTimelessChart(dir_.read(www + answers[0])) == zbTimelessChart(chart));
+
+            run.limits.clear();
+            commandLine = zbRunProgram(run);
+            EXPECT_EQ(commandLine.status, 0) << commandLine.err;
+            EXPECT_EQ(commandLine.out, answers[0] + "\n");
+        }
+    }
+}
+
+namespace {
+
+// The answer a blob of commands gets, from the answers of those commands
+// sent alone: the first failure one of them answered (its code and
+// message), else 0.
+std::string blobAnswerOf(std::string const& alone)
+{
+    size_t at = 0;
+    while (at < alone.size()) {
+        size_t end = alone.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        std::string const line = alone.substr(at, end - at);
+        size_t next = alone.find('\n', end + 1);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos && line != "0"
+            && next != std::string::npos)
+            return alone.substr(at, next + 1 - at);
+        at = end + 1;
+    }
+    return "0\n";
+}
+
+} // namespace
+
+// A BatchCommands blob answers as its commands would alone, in each mode:
+// where one of them delivers nothing its mode stands for (no room for the
+// debug mode's error chart, in memory or on the disk), the blob answers
+// that failure, never 0 over an older file; and it leaves the files they
+// leave. The chart past its budget, on the disk and through the cache.
+TEST_F(FailureRoads, ABlobAnswersAsItsCommandsWouldAlone)
+{
+    std::string const sales = std::string(KLV_SOURCE_DIR) + "/samples/sales.txt";
+    std::string const out = dir_.file("out.png");
+    struct Case {
+        char const* what;
+        std::vector<std::string> options; // the program's, after -int
+        std::string limits;
+        std::vector<std::string> setUp;    // its commands each answered 0
+        int setUpCommands;
+        std::vector<std::string> commands; // sent alone, then as a blob
+    } const cases[] = {
+        {"a chart past its budget, its error chart too",
+         {"--memory-budget", "20"},
+         "",
+         {"26", sales, "1", "1", "1", "4", "3000", "6", "2000", "52", "png"},
+         4,
+         {"56", out}},
+        {"a full disk, its error chart too large",
+         {},
+         kFullDisk,
+         {"4", "600", "6", "300", "27", "A;B;C", "41", "0", "1;2;3", "52", "png"},
+         5,
+         {"56", out}},
+        {"a failure recorded before",
+         {},
+         "",
+         {"4", "600", "6", "300", "27", "A;B;C", "41", "0", "1;2;3", "52", "png"},
+         5,
+         {"2", "nosuch", "56", out, "4", "300"}},
+        {"the cache on a full disk",
+         {},
+         kFullDisk,
+         {"57", dir_.file("www"), "4", "600", "6", "300", "27", "A;B;C", "41", "0", "1;2;3", "52", "png"},
+         6,
+         {"59", "65", "1", "56", out}},
+    };
+    auto run = [&](Case const& c, std::vector<std::string> const& lines) {
+        ProgramRun program;
+        program.home = home_.path();
+        program.args = {"-int"};
+        program.args.insert(program.args.end(), c.options.begin(), c.options.end());
+        program.limits = c.limits;
+        std::string input;
+        for (std::string const& line : lines)
+            input += line + "\n";
+        EXPECT_TRUE(dir_.write("in.txt", input));
+        program.input = dir_.file("in.txt");
+        return zbRunProgram(program);
+    };
+    for (Case const& c : cases) {
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(testing::Message() << c.what << ", mode " << mode);
+            std::vector<std::string> lines = {"68", mode};
+            lines.insert(lines.end(), c.setUp.begin(), c.setUp.end());
+            std::string const setUp = zbZeroLines(c.setUpCommands + 1);
+            ASSERT_TRUE(dir_.write("out.png", "older"));
+            std::vector<std::string> alone = lines;
+            alone.insert(alone.end(), c.commands.begin(), c.commands.end());
+            alone.push_back("0");
+            ZBCommandResult byThemselves = run(c, alone);
+            ASSERT_TRUE(byThemselves.ran);
+            ASSERT_EQ(byThemselves.out.compare(0, setUp.size(), setUp), 0) << byThemselves.out;
+            std::string const file = dir_.read("out.png");
+
+            ASSERT_TRUE(dir_.write("out.png", "older"));
+            std::string blob;
+            for (std::string const& line : c.commands)
+                blob += line + "\n";
+            std::vector<std::string> blobbed = lines;
+            blobbed.insert(blobbed.end(), {"67", std::to_string(blob.size()), blob.substr(0, blob.size() - 1), "0"});
+            ZBCommandResult inABlob = run(c, blobbed);
+            ASSERT_TRUE(inABlob.ran);
+            std::string const answer = blobAnswerOf(byThemselves.out.substr(setUp.size()));
+            bool ends = std::string(mode) == "1" && answer != "0\n";
+            EXPECT_EQ(inABlob.out, setUp + answer + (ends ? "" : "0\n")) << byThemselves.out;
+            EXPECT_TRUE(dir_.read("out.png") == file) << "alone " << file.size() << " bytes";
+            // A 0 answered for the export leaves no older file.
+            if (answer == "0\n") {
+                EXPECT_NE(file, "older");
+            }
+        }
+    }
+}
+
 // The debug mode's error chart of one failure in every format: the yellow
 // box with the message, the SVG document drawn by rsvg-convert and the PDF
 // by pdftoppm as our own picture of it is (never the chart made before
@@ -441,20 +736,10 @@ TEST_F(FailureRoads, AnErrorChartQuotesABoundedText)
     std::vector<std::string> const longName = errorCharts(std::string(200000, 's'));
     ASSERT_EQ(shortName.size(), 6u);
     ASSERT_EQ(longName.size(), 6u);
-    // A PDF document names the second it was made in, and an identifier
-    // made from it: those two lines aside.
-    auto timeless = [](std::string bytes) {
-        for (char const* line : {"<</CreationDate (", "/ID ["}) {
-            size_t at = bytes.find(line);
-            if (at != std::string::npos)
-                bytes.erase(at, bytes.find('\n', at) - at);
-        }
-        return bytes;
-    };
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(formats[i]);
         EXPECT_TRUE(zbReadsAs(shortName[i], formats[i]));
-        EXPECT_TRUE(timeless(shortName[i]) == timeless(longName[i]))
+        EXPECT_TRUE(zbTimelessChart(shortName[i]) == zbTimelessChart(longName[i]))
             << shortName[i].size() << " and " << longName[i].size() << " bytes";
     }
 }

@@ -883,22 +883,6 @@ char const* const kSteps[] = {
     "export", "export", "export", "B export", "B export", "cli", "cli",
 };
 
-// A chart file as compared: what a PDF tells of when it was made, its
-// creation date and the random identifier of its trailer, left out.
-std::string comparable(std::string bytes)
-{
-    for (std::string const open : {"/CreationDate (", "/ID ["}) {
-        size_t at = bytes.find(open);
-        if (at == std::string::npos)
-            continue;
-        at += open.size();
-        size_t end = bytes.find(open.back() == '(' ? ')' : ']', at);
-        if (end != std::string::npos)
-            bytes.erase(at, end - at);
-    }
-    return bytes;
-}
-
 // Checks a chart file of format with the readers the tests trust
 // (zbReadsAs); an SVG document joins svgs, which are checked in one run.
 void checkChartFile(std::string const& bytes, std::string const& format, std::vector<SvgToCheck>& svgs)
@@ -1114,7 +1098,7 @@ TEST_F(CacheClients, EveryRequestIsServedTheChartItDraws)
                 reference = references.emplace(s.key, dir_.read("reference")).first;
                 checkChartFile(reference->second, s.format, svgs);
             }
-            EXPECT_EQ(comparable(zbReadTestFile(s.file)), comparable(reference->second)) << s.key;
+            EXPECT_EQ(zbTimelessChart(zbReadTestFile(s.file)), zbTimelessChart(reference->second)) << s.key;
         }
     }
     for (SvgChecked const& checked : svgCheckAll(svgs))

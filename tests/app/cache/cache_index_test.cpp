@@ -434,6 +434,10 @@ TEST(CacheClearing, StaleTemporariesOfCacheFilesGo)
     } const cases[] = {
         {".0000ABCD-12345678.png.Ab12Cd", stale, true},
         {".0000ABCD-12345679.png.Ab12Cd", 0, false}, // being written
+        {".0000ABCD-1234567B.png.0123abcdAb12Cd", stale, true}, // a host's tag before the letters
+        {".0000ABCD-1234567C.png.0123abcdAb12Cd", 0, false},
+        {".KelvoChartGenerator.cache.fedcba98x1Y2z3", stale, true},
+        {".readme.txt.0123abcdAb12Cd", stale, false},
         {".0000ABCD-1234567A.idx.zzzzzz", stale, true},
         {".KelvoChartGenerator.cache.x1Y2z3", stale, true},
         {".kelvochartgenerator.CACHE.x1Y2z4", stale, true},

@@ -455,6 +455,23 @@ inline bool zbHasFormatMagic(std::string const& bytes, std::string const& format
     return false;
 }
 
+// A chart file as two runs of one request make it alike: what a PDF
+// document tells of when it was made, its creation date and the random
+// identifier of its trailer, left out.
+inline std::string zbTimelessChart(std::string bytes)
+{
+    for (std::string const open : {"/CreationDate (", "/ID ["}) {
+        size_t at = bytes.find(open);
+        if (at == std::string::npos)
+            continue;
+        at += open.size();
+        size_t end = bytes.find(open.back() == '(' ? ')' : ']', at);
+        if (end != std::string::npos)
+            bytes.erase(at, end - at);
+    }
+    return bytes;
+}
+
 // Whether bytes are a whole file of the format, read by the format's own
 // reader: libpng and libjpeg for pictures, the tests' tag walker for
 // movies, the SVG check for documents; a BMP by its signature, a PDF by the

@@ -2149,6 +2149,18 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
                        "found no memory, whose error chart the cache does not keep; a cache directory that cannot be "
                        "made)");
     EXPECT_README_SAYS("the status `23` in the normal and debug modes");
+    // FailureRoads.AChartThatCannotBeWrittenWholeLeavesNothingUnderItsName
+    // and FailureRoads.ABlobAnswersAsItsCommandsWouldAlone run these.
+    EXPECT_README_SAYS("An error chart is cached only for a failure recorded before the request, under a name of its "
+                       "own that no request finds;");
+    EXPECT_README_SAYS("makes the blob answer that failure's code and message, after the blob's other commands ran, "
+                       "and the batch goes on;");
+    // ProgramSignals.WhatAKilledRunLeftGoesWithTheNextRunBeside,
+    // TemporaryBeside.WhatKilledWritersOfThisHostLeftGoesWithTheNextTemporary
+    // and TemporaryBeside.OnlyAMarkLeftMakesTheDirectoryListed.
+    EXPECT_README_SAYS("removes every such temporary that no running process holds locked, for any output of that "
+                       "directory, and never one that another run is still writing");
+    EXPECT_README_SAYS("A directory is looked through only where such a mark was left");
     std::vector<std::string> disk = readmeClaims("the run ends with error {} (\"{}\"), the chart and its parameter "
                                                  "file are removed, and the index is left as it was");
     EXPECT_EQ(atoi(disk[0].c_str()), kFCGenErrDiskFull.code);
@@ -4417,7 +4429,8 @@ TEST_F(ReadmeCharts, ValueLabelsMoveApartOrAreLeftOut)
                        "value axis, each by the least distance that clears it, inside the plot and beside its value; "
                        "a label that meets nothing stays where it is.");
     EXPECT_README_SAYS("Where the plot has no room left for a label, that label is left out, so that every label "
-                       "shown shows its whole number.");
+                       "shown shows its whole number: left out of every output, the pictures, the documents and the "
+                       "movie at every frame alike.");
     zfInitialize();
     std::string rows = "Region;Q1;Q2";
     for (int i = 0; i < 40; ++i)

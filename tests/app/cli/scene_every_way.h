@@ -1,7 +1,8 @@
 // A hand-made scene drawn by every output of the program, for the tests
 // that compare what each draws: our picture, pdftoppm's drawing of our PDF,
 // rsvg-convert's of our SVG (checked) and our player's frames of our movie
-// (walked).
+// (walked); and the check that the pictures show every glyph of the value
+// labels the scene shows.
 #ifndef KLV_TESTS_APP_CLI_SCENE_EVERY_WAY_H
 #define KLV_TESTS_APP_CLI_SCENE_EVERY_WAY_H
 
@@ -21,6 +22,7 @@
 #include "player/render/scene_render.h"
 #include "scene/compiler.h"
 #include "scene/scene.h"
+#include "seen_labels.h"
 #include "support/render_compare.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -83,6 +85,24 @@ inline void drawSceneEveryWay(FGScene& scene, int width, int height, std::vector
         played.rgb = picturePixels(picture, &played.width, &played.height);
         delete picture;
         drawn.played.push_back(played);
+    }
+}
+
+// zbExpectGlyphsShow in our picture, pdftoppm's drawing of our PDF and
+// rsvg-convert's drawing of our SVG of one scene.
+inline void zbExpectGlyphsShowInEachDrawing(SceneDrawn const& drawn, SeenChart const& chart)
+{
+    {
+        SCOPED_TRACE("our picture");
+        zbExpectGlyphsShow(drawn.png, chart);
+    }
+    {
+        SCOPED_TRACE("pdftoppm's drawing of our PDF");
+        zbExpectGlyphsShow(drawn.pdf, chart);
+    }
+    {
+        SCOPED_TRACE("rsvg-convert's drawing of our SVG");
+        zbExpectGlyphsShow(drawn.svg, chart);
     }
 }
 

@@ -1,7 +1,8 @@
 // The value labels and markers of a built scene as it shows them at one
-// time, read from the scene's nodes, and the check that no label stands on
-// another: the tests of the labels set apart and of the README's words
-// about them.
+// time, read from the scene's nodes, the check that no label stands on
+// another and the check that a picture shows every glyph of the labels
+// shown; and the bundled styles with every value labelled: the tests of
+// the labels set apart and of the README's words about them.
 #ifndef KLV_TESTS_APP_CLI_SEEN_LABELS_H
 #define KLV_TESTS_APP_CLI_SEEN_LABELS_H
 
@@ -11,12 +12,29 @@
 #include <string>
 #include <vector>
 
+#include "app/api/gen.h"
+#include "app/cli/document_output.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/series_style.h"
+#include "export/svg/svg_check.h"
+#include "media/picture_fixtures.h"
+#include "player/render/scene_render.h"
+#include "scene/compiler.h"
 #include "scene/geometry.h"
 #include "scene/movie_font.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "scene/text.h"
+#include "support/render_compare.h"
+#include "support/swf_walker.h"
+#include "support/temp_dir.h"
 
 // A value label as a scene shows it at one time: its series (the sub-tag),
 // its text, whether it shows, its backing and each of its glyphs on the
@@ -173,6 +191,141 @@ inline int zbExpectLabelsApart(SeenChart const& chart)
                 << zbDescribeLabel(a) << " over a marker of series " << marker.series;
     }
     return shown;
+}
+
+// In the picture, every glyph of every shown label shows: a pixel darker
+// than the labels' grey backing (200) lies in its box away from every
+// other label's glyphs. A glyph that another label's backing covers shows
+// that backing's grey there; the dot of a small label, drawn smoothly,
+// shows no darker than some 190.
+inline void zbExpectGlyphsShow(RgbPicture const& picture, SeenChart const& chart)
+{
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    for (SeenLabel const& label : chart.labels) {
+        if (!label.shown)
+            continue;
+        for (size_t g = 0; g < label.glyphs.size(); ++g) {
+            FGRect const& box = label.glyphs[g];
+            int dark = 0;
+            int darkest = 255;
+            for (int y = box.ymin / 20; y <= (box.ymax - 1) / 20 && y < picture.height; ++y) {
+                for (int x = box.xmin / 20; x <= (box.xmax - 1) / 20 && x < picture.width; ++x) {
+                    FGRect const pixel(x * 20, x * 20 + 20, y * 20, y * 20 + 20);
+                    bool others = false;
+                    for (SeenLabel const& other : chart.labels)
+                        for (FGRect const& h : other.glyphs)
+                            others = others || (&other != &label && other.shown && zbBoxesMeet(pixel, h));
+                    unsigned char const* p = picture.at(x, y);
+                    int level = std::max({int(p[0]), int(p[1]), int(p[2])});
+                    if (!others)
+                        darkest = std::min(darkest, level);
+                    dark += !others && level < 196 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(dark, 0) << "glyph " << g << " of " << zbDescribeLabel(label) << ", darkest " << darkest;
+        }
+    }
+}
+
+// The bundled style name (a file of samples/) with every series' values
+// labelled as the bundled label styles label them, the value on a grey
+// backing, saved in work; its path, empty when it cannot be loaded or
+// saved.
+inline std::string zbLabelledStyle(ZBTempDir const& work, std::string const& name)
+{
+    FCChartArea* styled = nullptr;
+    std::string path = KLV_SOURCE_DIR "/samples/" + name + ".kcs";
+    if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &styled) != 0 || !styled)
+        return std::string();
+    FCPlotAreaStyle* plot = styled->style->plotAreaStyle;
+    for (int i = 0; i < plot->seriesStyles.count; ++i) {
+        FCSeriesStyle* series = plot->ownSeriesStyle(i);
+        if (!series)
+            continue;
+        series->defaultLabelStyle.contents = 0x04;
+        series->labelMode = kFCShowEveryNth;
+        FCFrameStyle& backing = series->defaultLabelStyle.frame;
+        backing.setNone();
+        backing.fill.type = kFCFillSolid;
+        backing.fill.color = FCColor(0xC8, 0xC8, 0xC8, 0xFF);
+    }
+    std::string style = work.file(name + ".kcs");
+    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+    delete styled;
+    return saved ? style : std::string();
+}
+
+// Our player's frame of the chart's movie (area built as a movie) once its
+// plot has come to rest: its last, or the last before a looping movie
+// fades out; the movie is made in work. A picture with its error set where
+// it cannot be had.
+inline RgbPicture zbMovieAtRest(FCChartArea* area, ZBTempDir const& work, int width, int height)
+{
+    RgbPicture played;
+    FGCompiler compiler;
+    if (!compiler.compileToFile(work.wide("c.swf"), area->scene)) {
+        played.error = "the movie could not be made";
+        return played;
+    }
+    std::string swf = work.read("c.swf");
+    SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+    EXPECT_TRUE(walked.ok()) << walked.report();
+    FCChartAreaStyle const& look = *area->style;
+    float rest = area->scene->duration;
+    if (look.looping && look.loopKind != FCChartAreaStyle::kLoopNoCover)
+        rest -= look.fadeTime;
+    int frame = std::min(walked.frameCount - 1, std::max(0, int(rest * area->scene->frameRate) - 1));
+    ZBPicture* picture = FCRenderZlash::renderMovieFile(work.wide("c.swf"), width, height, frame);
+    if (!picture) {
+        played.error = "our player drew no frame";
+        return played;
+    }
+    played.rgb = picturePixels(picture, &played.width, &played.height);
+    delete picture;
+    return played;
+}
+
+// rsvg-convert's drawing of the chart's animated SVG document (area built
+// animated, as the command line writes it) once every animation has ended,
+// read at the pixels of the glyphs of chart's labels shown; white
+// elsewhere. The document must animate and pass the checks.
+inline RgbPicture zbDocumentEndAtGlyphs(FCChartArea* area, SeenChart const& chart, int width, int height)
+{
+    RgbPicture end;
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    if (!fcGenEncodeSvg(area, false, false, &bytes, &size)) {
+        end.error = "the document could not be made";
+        return end;
+    }
+    SvgToCheck document{std::string(reinterpret_cast<char const*>(bytes), size_t(size)), {}, true};
+    zbx_free_hook(bytes);
+    EXPECT_NE(document.bytes.find("<animate"), std::string::npos);
+    for (SeenLabel const& label : chart.labels)
+        if (label.shown)
+            for (FGRect const& g : label.glyphs)
+                for (int y = g.ymin / 20; y <= (g.ymax - 1) / 20 && y < height; ++y)
+                    for (int x = g.xmin / 20; x <= (g.xmax - 1) / 20 && x < width; ++x)
+                        document.pixels.push_back({x, y});
+    SvgChecked checked = svgCheckAll({document})[0];
+    EXPECT_EQ(checked.problems, "ok");
+    if (checked.pixels.size() != document.pixels.size()) {
+        end.error = "rsvg-convert read " + std::to_string(checked.pixels.size()) + " pixels";
+        return end;
+    }
+    end.width = width;
+    end.height = height;
+    end.rgb.assign(size_t(width) * size_t(height) * 3, 255);
+    for (size_t k = 0; k < document.pixels.size(); ++k) {
+        std::string const& rgba = checked.pixels[k];
+        if (rgba.size() != 8)
+            continue;
+        unsigned char* p =
+            &end.rgb[(size_t(document.pixels[k].second) * size_t(width) + size_t(document.pixels[k].first)) * 3];
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<unsigned char>(std::stoi(rgba.substr(size_t(2 * c), 2), nullptr, 16));
+    }
+    return end;
 }
 
 #endif

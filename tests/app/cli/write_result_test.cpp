@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/write_result.h"
@@ -270,7 +272,8 @@ TEST(WriteResult, ProducedChartGoesStraightIntoTheReplacingFile)
         std::string content = dir.read(c.name);
         EXPECT_EQ(fcGenProduceResult(dir.wide(c.name), producePieces, &p), c.result);
         EXPECT_EQ(p.calls, 1);
-        EXPECT_EQ(p.during.size(), before.size() + 1) << "a temporary file takes the chart as it is produced";
+        EXPECT_EQ(p.during.size(), before.size() + 2)
+            << "a temporary file takes the chart as it is produced, its mark beside it";
         EXPECT_EQ(dir.read(c.name), c.made ? kChart : content) << "a chart not made leaves the file as it was";
     }
     EXPECT_EQ(statOf(dir.file("old.svg")).st_mode & 07777, 0604u);
@@ -375,7 +378,8 @@ bool produceInterrupted(ZBOutStreamBase& out, void* context)
 } // namespace
 
 // A run ended by a terminating signal while its chart goes into the
-// temporary file removes it, and ends as that signal ends a process.
+// temporary file removes it and its mark, and ends as that signal ends a
+// process.
 TEST(WriteResult, TerminatingSignalRemovesTheTemporaryFile)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -395,7 +399,7 @@ TEST(WriteResult, TerminatingSignalRemovesTheTemporaryFile)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-        EXPECT_EQ(top.read("during"), "2") << "the temporary file was there";
+        EXPECT_EQ(top.read("during"), "3") << "the temporary file and its mark were there";
         EXPECT_EQ(directoryNames(top.file("out")), std::set<std::string>{"old.svg"});
         EXPECT_EQ(top.read("out/old.svg"), "old chart");
     }
@@ -446,8 +450,60 @@ TEST(ProgramSignals, FileSizeLimitEndsTheRunWith122)
                                                             "big.pdf"}));
 }
 
+namespace {
+
+// Starts the program on args with home as its installation, standard input
+// from input (none when empty); its process id, 0 when it cannot start.
+pid_t startProgram(std::string const& home, std::vector<std::string> const& args, std::string const& input = "")
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child != 0)
+        return child < 0 ? 0 : child;
+    setenv("KELVO_CHART_HOME", home.c_str(), 1);
+    if (!input.empty() && !freopen(input.c_str(), "rb", stdin))
+        _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(KLV_PROGRAM_PATH)};
+    for (std::string const& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KLV_PROGRAM_PATH, argv.data());
+    _exit(127);
+}
+
+// The hidden names of a directory: temporaries beside its files.
+std::set<std::string> hiddenNames(std::string const& directory)
+{
+    std::set<std::string> hidden;
+    for (std::string const& name : directoryNames(directory)) {
+        if (name[0] == '.')
+            hidden.insert(name);
+    }
+    return hidden;
+}
+
+// Waits up to 30 seconds for ready(), then sends sig to child and waits
+// for its end: whether ready() held by then, and whether sig ended it.
+template <class Ready>
+std::pair<bool, bool> signalWhen(pid_t child, Ready ready, int sig)
+{
+    bool seen = false;
+    for (int i = 0; i < 6000 && !seen; ++i) {
+        seen = ready();
+        if (!seen)
+            usleep(5000);
+    }
+    kill(child, sig);
+    int status = 0;
+    bool ended = waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == sig;
+    return {seen, ended};
+}
+
+} // namespace
+
 // A web server's timeout ends a slow run with SIGTERM while its chart goes
-// into the temporary file: the run removes it and ends with the signal.
+// into the temporary file: the run removes it and its mark and ends with
+// the signal.
 TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
 {
     TestInstall home;
@@ -459,27 +515,98 @@ TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
     for (char const* format : {"svg", "swf"}) {
         SCOPED_TRACE(format);
         std::string output = work.file(std::string("out/c.") + format);
-        std::string data = work.file("data.txt");
-        fflush(nullptr);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setenv("KELVO_CHART_HOME", home.path().c_str(), 1);
-            execl(KLV_PROGRAM_PATH, KLV_PROGRAM_PATH, data.c_str(), "-s", style.c_str(), "-f", format, "-o",
-                  output.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        bool seen = false;
-        for (int i = 0; i < 6000 && !seen; ++i) {
-            seen = directoryNames(work.file("out")).size() == 1;
-            if (!seen)
-                usleep(5000);
-        }
-        EXPECT_TRUE(seen) << "the temporary file appears while the chart is made";
-        kill(child, SIGTERM);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+        pid_t child = startProgram(home.path(), {work.file("data.txt"), "-s", style, "-f", format, "-o", output});
+        ASSERT_GT(child, 0);
+        std::pair<bool, bool> ended =
+            signalWhen(child, [&] { return directoryNames(work.file("out")).size() == 2; }, SIGTERM);
+        EXPECT_TRUE(ended.first) << "the temporary file and its mark appear while the chart is made";
+        EXPECT_TRUE(ended.second) << "the signal ends the run";
         EXPECT_EQ(directoryNames(work.file("out")), std::set<std::string>{});
     }
+}
+
+
+// A run killed outright (SIGKILL, as the out-of-memory killer ends one)
+// while its chart goes into the temporary beside its output, the command
+// line's -o and a batch's ExportAsFile of an SVG document alike, leaves that
+// temporary with part of the chart; the next run that writes in that
+// directory removes it, whatever it writes there (the batch killed after
+// the command line, then a small picture). A temporary that another
+// running process writes there stays, and so does a file of another
+// program named like a temporary.
+TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("out"));
+    ASSERT_TRUE(work.write("data.txt", lineData(200000)));
+    ASSERT_TRUE(work.write("out/c.svg", "older chart"));
+    std::string const style = std::string(KLV_SOURCE_DIR) + "/samples/line.kcs";
+    std::string const output = work.file("out/c.svg");
+    ASSERT_TRUE(work.write("batch.txt", "2\n" + style + "\n52\nsvg\n26\n" + work.file("data.txt")
+                                            + "\n0\n1\n1\n56\n" + output + "\n0\n"));
+    struct Killed {
+        char const* what;
+        std::vector<std::string> args;
+        std::string input;
+    } const runs[] = {
+        {"the command line's -o", {work.file("data.txt"), "-s", style, "-f", "svg", "-o", output}, ""},
+        {"a batch's ExportAsFile", {"-int"}, work.file("batch.txt")},
+    };
+    // Another process writing beside them meanwhile (its temporary and
+    // its mark), and another program's file.
+    ZBTemporaryBeside live;
+    int fd = live.create(output.c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(work.write("out/.c.svg.Ab12Cd", "another program's"));
+    std::set<std::string> const others = hiddenNames(work.file("out"));
+    ASSERT_EQ(others.size(), 3u);
+
+    std::set<std::string> left;
+    for (Killed const& run : runs) {
+        SCOPED_TRACE(run.what);
+        pid_t child = startProgram(home.path(), run.args, run.input);
+        ASSERT_GT(child, 0);
+        // Killed once the temporary holds part of the chart.
+        auto written = [&] {
+            for (std::string const& name : hiddenNames(work.file("out"))) {
+                if (others.count(name) == 0 && left.count(name) == 0
+                    && statOf(work.file("out/" + name)).st_size > 0)
+                    return true;
+            }
+            return false;
+        };
+        std::pair<bool, bool> ended = signalWhen(child, written, SIGKILL);
+        EXPECT_TRUE(ended.first) << "the temporary file fills while the chart is made";
+        EXPECT_TRUE(ended.second) << "SIGKILL ends the run";
+        // Its own temporary and mark (which may take the number of the mark
+        // before), and no longer the temporary the run before left: this
+        // run removed it as it began to write.
+        std::set<std::string> now;
+        for (std::string const& name : hiddenNames(work.file("out"))) {
+            if (others.count(name) == 0)
+                now.insert(name);
+        }
+        EXPECT_EQ(now.size(), 2u);
+        for (std::string const& name : left) {
+            if (name.compare(0, 7, ".c.svg.") == 0) {
+                EXPECT_EQ(now.count(name), 0u) << name;
+            }
+        }
+        left = now;
+    }
+    EXPECT_EQ(work.read("out/c.svg"), "older chart");
+
+    ProgramRun next;
+    next.home = home.path();
+    next.args = {work.file("data.txt"), "-s", style, "--width", "160", "--height", "120", "-o",
+                 work.file("out/small.png")};
+    ZBCommandResult result = zbRunProgram(next);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::set<std::string> expected = others;
+    expected.insert({"c.svg", "small.png"});
+    EXPECT_EQ(directoryNames(work.file("out")), expected);
+    EXPECT_EQ(work.read("out/c.svg"), "older chart");
 }

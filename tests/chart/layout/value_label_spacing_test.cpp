@@ -27,10 +27,12 @@ public:
     FCLabelSpacing spacing;
 
     // A label of width x height twips whose top-left corner stands at
-    // (x, y), for the value of series at own (a point or a box), moving
-    // along x when across.
+    // (x, y), for the value of series in category at own (a point or a
+    // box: its value at the point, or at the column's end on the label's
+    // side), moving along x when across.
     FGNode* label(int32_t x, int32_t y, int32_t width, int32_t height, int series, FGRect own,
-                  bool across = false, FCSeriesSelRep* rep = nullptr, int index = 0, bool body = false)
+                  bool across = false, FCSeriesSelRep* rep = nullptr, int index = 0, bool body = false,
+                  int category = 0)
     {
         FGNode* node = nodes.addNode();
         FGNode* backing = new FGNode();
@@ -39,8 +41,15 @@ public:
         backing->getShape(&scene)->addRect(FGPoint(0, 0), FGPoint(width - 1, height - 1));
         node->adoptChild(backing);
         node->position.value = ZBVector2T<float>(float(x), float(y));
-        spacing.addLabel(
-            FCLabelSpacing::Label{node, FGRect(0, width, 0, height), own, body, series, across, rep, index});
+        int32_t const at = across ? x : y;
+        int32_t const size = across ? width : height;
+        int32_t const lo = across ? own.xmin : own.ymin;
+        int32_t const hi = across ? own.xmax : own.ymax;
+        int32_t value = lo <= hi ? (lo + hi) / 2 : at + size / 2;
+        if (body)
+            value = at + size <= lo ? lo : hi;
+        spacing.addLabel(FCLabelSpacing::Label{node, FGRect(0, width, 0, height), own, value, body, series, category,
+                                               across, rep, index});
         return node;
     }
     // A marker of series, a square of side 2 x half around (x, y), in a
@@ -132,11 +141,11 @@ TEST(FCLabelSpacing, LabelsAboveOneValueMoveApartByTheOverlap)
     }
 }
 
-// Labels wider than their columns over three neighbouring columns: each
-// meets its neighbours but not the one beyond. The middle one moves, by
-// the least distance that clears both: over the taller column's label, as
-// it goes neither down into its own column nor past it, though the plot
-// has room below the columns' base.
+// Labels wider than their columns over three neighbouring columns of one
+// category: each meets its neighbours but not the one beyond. They keep
+// the order of their values, each moving up by the least distance that
+// clears the label below it: none goes down into its own column or past
+// it, though the plot has room below the columns' base.
 TEST(FCLabelSpacing, ColumnLabelsMoveByTheLeastDistance)
 {
     Board board;
@@ -147,8 +156,8 @@ TEST(FCLabelSpacing, ColumnLabelsMoveByTheLeastDistance)
     FGNode* west = board.label(1500, 1860, 500, 200, 2, FGRect(1600, 1900, 2100, 5000), false, nullptr, 0, true);
     board.setApart();
     EXPECT_EQ(yOf(west), 1860);
-    EXPECT_EQ(yOf(south), 1560); // just above north's label
-    EXPECT_EQ(yOf(north), 1760);
+    EXPECT_EQ(yOf(south), 1660); // just above west's label
+    EXPECT_EQ(yOf(north), 1460); // just above south's
     EXPECT_EQ(xOf(north), 900);
     EXPECT_EQ(xOf(south), 1200);
     EXPECT_EQ(xOf(west), 1500);
@@ -180,6 +189,21 @@ TEST(FCLabelSpacing, LabelsKeepClearOfOtherSeriesMarkers)
         board.setApart();
         EXPECT_EQ(yOf(label), 3260);
     }
+}
+
+// A label beside its marker that its plot put a stroke's width over that
+// marker may stay over it: moving off another series' marker, it moves by
+// the least distance, not past its own.
+TEST(FCLabelSpacing, ALabelBesideItsMarkerMovesOffAnotherByTheLeast)
+{
+    Board board;
+    board.marker(3000, 3000, 60, 0);
+    board.marker(3100, 3150, 60, 1);
+    FGNode* label = board.label(3055, 2900, 400, 200, 0, FGRect(2940, 3060, 2940, 3060));
+    board.setApart();
+    ASSERT_TRUE(shown(label));
+    EXPECT_EQ(xOf(label), 3055);
+    EXPECT_EQ(yOf(label), 2890);
 }
 
 // The labels of bars move along x, the bars' value axis.
@@ -221,6 +245,135 @@ TEST(FCLabelSpacing, ALabelWithoutRoomIsHidden)
     EXPECT_NE(shown(a), shown(b));
     FGNode* kept = shown(a) ? a : b;
     EXPECT_EQ(yOf(kept), kept == a ? 0 : 100);
+}
+
+// A label stands inside the plot. Across its axis it moves in by at most
+// half its width, so that it still stands over its value; along it, it
+// takes the nearest place inside, on its side of its column. Where it
+// cannot, it is hidden.
+TEST(FCLabelSpacing, LabelsComeInsideThePlot)
+{
+    struct Case {
+        char const* what;
+        int32_t x, y;     // the label's corner, 400 x 200
+        FGRect own;       // its value's point or column
+        bool body;
+        bool shown;
+        int32_t toX, toY; // where it then stands
+    } const cases[] = {
+        {"over the left edge by less than half", -150, 1000, FGRect(50, 50, 1300, 1300), false, true, 0, 1000},
+        {"over the right edge by less than half", 7700, 1000, FGRect(7900, 7900, 1300, 1300), false, true, 7600, 1000},
+        {"over the left edge by more than half", -250, 1000, FGRect(-50, -50, 1300, 1300), false, false, 0, 0},
+        {"above the top, past its point", 1000, -100, FGRect(1200, 1200, 150, 150), false, true, 1000, 151},
+        {"above the top, on its column", 1000, -100, FGRect(1000, 1400, 140, 6000), true, false, 0, 0},
+        {"below the bottom, on its column", 1000, 5900, FGRect(1000, 1400, 2000, 5860), true, false, 0, 0},
+        {"inside", 1000, 3000, FGRect(1200, 1200, 3300, 3300), false, true, 1000, 3000},
+    };
+    for (Case const& c : cases) {
+        Board board;
+        FGNode* label = board.label(c.x, c.y, 400, 200, 0, c.own, false, nullptr, 0, c.body);
+        board.setApart();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown(label), c.shown);
+        if (!c.shown || !shown(label))
+            continue;
+        EXPECT_EQ(xOf(label), c.toX);
+        EXPECT_EQ(yOf(label), c.toY);
+    }
+    // Wider than the plot.
+    Board board;
+    FGNode* wide = board.label(0, 1000, 9000, 200, 0, point(4000, 1300));
+    board.setApart();
+    EXPECT_FALSE(shown(wide));
+}
+
+// The labels of a category that stand across from each other stand in the
+// order of their values, whatever order their plots put them in: here
+// labels above points whose values run against the order of the labels.
+// A label of another category across from them keeps no order with them.
+TEST(FCLabelSpacing, LabelsKeepTheOrderOfTheirCategorysValues)
+{
+    Board board;
+    // Points at y 3000, 3100, 3200 (the first the highest value), labels
+    // put at 2500, 2600, 2400 (the last out of order).
+    std::vector<int32_t> const at = {3000, 3100, 3200};
+    std::vector<int32_t> const put = {2500, 2700, 2400};
+    std::vector<FGNode*> labels;
+    for (int s = 0; s < 3; ++s)
+        labels.push_back(board.label(2000 + 50 * s, put[size_t(s)], 400, 200, s, point(2200, at[size_t(s)])));
+    // Another category's label, its value far lower, standing above them.
+    FGNode* other = board.label(2300, 1800, 400, 200, 0, point(2500, 4000), false, nullptr, 0, false, 1);
+    board.setApart();
+    for (int s = 0; s < 3; ++s)
+        ASSERT_TRUE(shown(labels[size_t(s)])) << s;
+    EXPECT_LE(yOf(labels[0]) + 200, yOf(labels[1]));
+    EXPECT_LE(yOf(labels[1]) + 200, yOf(labels[2]));
+    // Above their values.
+    EXPECT_LE(yOf(labels[2]) + 200, 3200);
+    EXPECT_TRUE(shown(other));
+    EXPECT_EQ(yOf(other), 1800);
+}
+
+// The labels of a kind without categories (XY points) that stand across
+// from each other count as one category: they too stand in the order of
+// their values. Points a little apart across, labels put out of order.
+TEST(FCLabelSpacing, LabelsWithoutCategoriesKeepTheOrderOfThoseAcrossFromThem)
+{
+    Board board;
+    FGNode* high = board.label(2000, 2600, 400, 200, 0, point(2200, 3000), false, nullptr, 0, false, -1);
+    FGNode* low = board.label(2150, 2500, 400, 200, 1, point(2350, 3150), false, nullptr, 0, false, -1);
+    // Far off across: a category of its own, which it meets nothing in.
+    FGNode* far = board.label(6000, 2550, 400, 200, 2, point(6200, 2900), false, nullptr, 0, false, -1);
+    board.setApart();
+    ASSERT_TRUE(shown(high) && shown(low));
+    EXPECT_LE(yOf(high) + 200, yOf(low));
+    EXPECT_LE(yOf(low) + 200, 3150);
+    EXPECT_EQ(yOf(far), 2550);
+}
+
+// A label goes no farther from its value than the labels of its category
+// take stacked: where the labels of the categories beside it fill the
+// room above its value, it is hidden rather than put above them.
+TEST(FCLabelSpacing, ALabelGoesNoFartherThanItsCategoryStacked)
+{
+    Board board;
+    // Category 1: two labels over columns ending at 5000 and 5050 (x
+    // 3900..4100), 40 above them. Its neighbours' labels (categories 0 and
+    // 2 in turn, one label a row) fill the rows from 4760 up to 760.
+    FGNode* high = board.label(3800, 4760, 400, 200, 0, FGRect(3900, 4000, 5000, 5800), false, nullptr, 0, true, 1);
+    FGNode* low = board.label(3900, 4810, 400, 200, 1, FGRect(4000, 4100, 5050, 5800), false, nullptr, 1, true, 1);
+    std::vector<FGNode*> neighbours;
+    for (int k = 0; k < 20; ++k)
+        neighbours.push_back(board.label(k % 2 == 0 ? 3500 : 4200, 4560 - 200 * k, 500, 200, 2, FGRect(1, 0, 1, 0),
+                                         false, nullptr, 0, false, k % 2 == 0 ? 0 : 2));
+    board.setApart();
+    // One of the two stays; the other would have to stand above 760, some
+    // 4000 twips from its value, where two labels take 400.
+    EXPECT_NE(shown(high), shown(low));
+    FGNode* kept = shown(high) ? high : low;
+    EXPECT_EQ(yOf(kept), kept == high ? 4760 : 4810);
+    for (FGNode* n : neighbours)
+        EXPECT_TRUE(shown(n));
+}
+
+// A hidden label is in no output: the button copies that would show it
+// while the pointer is over its value go with it; the copies of a label
+// that stays are kept.
+TEST(FCLabelSpacing, AHiddenLabelLeavesTheButtons)
+{
+    Board board;
+    FGNode* a = board.label(1000, 0, 400, 200, 0, FGRect(1, 0, 1, 0));
+    FGNode* b = board.label(1000, 100, 400, 200, 1, FGRect(1, 0, 1, 0));
+    FGNode* buttonNode = board.nodes.addNode();
+    FGButton* button = buttonNode->getButton(&board.scene);
+    button->addRecord(a->children.data[0]->content);
+    button->addRecord(b->children.data[0]->content);
+    board.spacing.addButton(buttonNode);
+    board.setApart(FGRect(0, 8000, 0, 300));
+    ASSERT_NE(shown(a), shown(b));
+    FGNode* kept = shown(a) ? a : b;
+    ASSERT_EQ(button->records.count, 1);
+    EXPECT_EQ(button->records.data[0]->character, kept->children.data[0]->content);
 }
 
 // A label whose position is animated moves at every time, set apart as

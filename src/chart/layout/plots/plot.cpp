@@ -39,8 +39,7 @@ void addTagged(FGScene* scene, FGNode* node, int32_t tag, int32_t subTag)
 // --- NDValue and NDSeries ----------------------------------------------------
 
 FCPlot::NDValue::NDValue()
-    : label(nullptr), button(nullptr), bandEdge(0), labelScaleFrom(1.0f), labelScaleTo(1.0f), labelFrom(0, 0),
-      labelTo(0, 0)
+    : label(nullptr), button(nullptr), bandEdge(0)
 {
 }
 
@@ -369,8 +368,8 @@ void FCPlot::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesR
         rep->addRect(box, 7);
 }
 
-int FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex,
-                           bool across, FCSeriesSelRep* seriesRep, int index)
+int FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, int32_t value, bool body,
+                           int seriesIndex, int category, bool across, FCSeriesSelRep* seriesRep, int index)
 {
     if (!label)
         return -1;
@@ -378,7 +377,7 @@ int FCPlot::listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, 
     if (!plotArea)
         return -1;
     return plotArea->labelSpacing.addLabel(
-        FCLabelSpacing::Label{label, box, own, body, seriesIndex, across, seriesRep, index});
+        FCLabelSpacing::Label{label, box, own, value, body, seriesIndex, category, across, seriesRep, index});
 }
 
 void FCPlot::listMarkers(FGNode* holder, int seriesIndex)

@@ -72,10 +72,6 @@ public:
         FCNodesArray overlays;  // nodes over the bodies, error-bar lines among them (tag 43); owning
         FCNodesArray errorBars; // error-bar nodes (tag 42); owning
         int32_t bandEdge;       // set and used by the column and bar plots; 0
-        float labelScaleFrom;   // label scale at the start of a grow animation; 1
-        float labelScaleTo;     // at its end; 1
-        FGPoint labelFrom;      // label position at the start of a grow animation, twips; (0, 0)
-        FGPoint labelTo;        // at its end; (0, 0)
 
         NDValue();
         // Deletes the label and the button node, then the error bars,
@@ -244,13 +240,15 @@ public:
     // in its own coordinates is box, to be set apart from the other labels
     // once every plot is built; own is what it must not come to cover on
     // the page (its value's marker or point, or, with body, its column or
-    // bar, which it does not pass either), across tells that its value
-    // axis runs across the page (bars). Its outline goes to seriesRep now,
-    // where the label stands (addValueLabelRep), and moves with it. Returns
-    // the label's entry in the plot area's labelSpacing, -1 without a plot
-    // area or when it cannot be listed (the label then stays).
-    int listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, bool body, int seriesIndex, bool across,
-                       FCSeriesSelRep* seriesRep, int index);
+    // bar, which it does not pass either), value where the value stands on
+    // the page along its axis (twips), category the index of its category
+    // (-1 for a kind without categories), across tells that its value axis
+    // runs across the page (bars). Its outline goes to seriesRep now, where
+    // the label stands (addValueLabelRep), and moves with it. Returns the
+    // label's entry in the plot area's labelSpacing, -1 without a plot area
+    // or when it cannot be listed (the label then stays).
+    int listValueLabel(FGNode* label, FGRect const& box, FGRect const& own, int32_t value, bool body, int seriesIndex,
+                       int category, bool across, FCSeriesSelRep* seriesRep, int index);
     // Lists the markers of series seriesIndex, the children of holder: the
     // other series' labels keep clear of them.
     void listMarkers(FGNode* holder, int seriesIndex);

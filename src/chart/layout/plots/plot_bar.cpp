@@ -229,7 +229,7 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             if (fcValueHasLabel(*seriesStyle, d, firstPresent, lastPresent, value.isMin, value.isMax))
                 addValueLabel(scene, data, series, seriesStyle, v, d,
                               {baseX, endX, farEnd, nearEnd, {baseX, nearEnd, endX, farEnd}}, labelRect, seriesRep,
-                              grow, animated, interactive, text);
+                              animated, interactive, text);
         }
     }
     FCCrowdedBoxes::Bounds const bounds = {fcSaturate(top), fcSaturate(bottom + 1), fcSaturate(left),

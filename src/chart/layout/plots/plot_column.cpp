@@ -100,7 +100,7 @@ void FCPlotBoxes::buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, F
 {
     int grow = across ? kFCGrowAcross : fromBase ? kFCGrowFromBase : kFCGrowFromEnd;
     layOut(list, data, scene, true, interactive, grow);
-    fcAnimateGrow(this, interactive, grow == kFCGrowFromBase);
+    fcAnimateGrow(this, interactive);
 }
 
 void FCPlotBoxes::addToScenePass1(FGScene* scene)
@@ -215,8 +215,7 @@ bool FCPlotBoxes::errorRange(FCErrBarStyle* errBar, FCDataSeries* series, double
 
 void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle,
                                 NDValue* v, int d, ValueBox const& box, int32_t const rect[4],
-                                FCSeriesSelRep* seriesRep, int grow, bool animated, bool interactive,
-                                ZBStringW& text)
+                                FCSeriesSelRep* seriesRep, bool animated, bool interactive, ZBStringW& text)
 {
     FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(d);
     FGPoint* labelOffset = seriesStyle->getLabelOffset(d);
@@ -240,29 +239,6 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
     int32_t const across0 = box.x0 < box.x1 ? box.x0 : box.x1;
     int32_t const across1 = box.x0 < box.x1 ? box.x1 : box.x0;
     FGRect const own = bar ? FGRect(along0, along1, across0, across1) : FGRect(across0, across1, along0, along1);
-    if (grow != kFCGrowNone) {
-        // The label's start state against a 10-twip stub at the base, then
-        // its end state against the whole box.
-        int32_t stub = fcSaturate(box.base > box.end ? int64_t(box.base) - 10 : int64_t(box.base) + 10);
-        place(scene, label, text, seriesStyle, labelStyle, labelOffset, box.base, stub, box.x0, box.x1, rect,
-              &labelScale, &rotation, position, labelBox);
-        v->labelScaleFrom = labelScale;
-        v->labelFrom = FGPoint(position[0], position[1]);
-        fcPlaceValueLabel(bar, text, seriesStyle, labelStyle, labelOffset, box.base, box.end, box.x0, box.x1, rect,
-                          &labelScale, &rotation, position);
-        v->labelScaleTo = labelScale;
-        v->labelTo = FGPoint(position[0], position[1]);
-        if (rotation != 0.0f) {
-            label->rotation.setConstant();
-            label->rotation.value = rotation;
-        }
-        listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, true, series->index, bar,
-                       nullptr, d);
-        if (interactive && seriesStyle->chartEvents != 0)
-            fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3],
-                              true, v->labelScaleTo, &v->labelTo, true, series->index, d);
-        return;
-    }
     place(scene, label, text, seriesStyle, labelStyle, labelOffset, box.base, box.end, box.x0, box.x1, rect,
           &labelScale, &rotation, position, labelBox);
     if (labelScale != 1.0f) {
@@ -276,12 +252,12 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
     label->position.setConstant();
     label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
 
-    listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, true, series->index, bar,
-                   seriesRep, d);
+    listValueLabel(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), own, box.end, true,
+                   series->index, d, bar, seriesRep, d);
 
     if (interactive && seriesStyle->chartEvents != 0)
-        fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3], false,
-                          1.0f, nullptr, animated, series->index, d);
+        fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3],
+                          animated, series->index, d);
 }
 
 int64_t FCPlotBoxes::leastMovieDepths(FCData* data, bool animate)
@@ -544,8 +520,8 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             int lastPresent = i < last.count ? last.data[i] : 0;
             if (fcValueHasLabel(*seriesStyle, d, firstPresent, lastPresent, value.isMin, value.isMax))
                 addValueLabel(scene, data, series, seriesStyle, v, d,
-                              {baseY, endY, start, end, {start, endY, end, baseY}}, labelRect, seriesRep, grow,
-                              animated, interactive, text);
+                              {baseY, endY, start, end, {start, endY, end, baseY}}, labelRect, seriesRep, animated,
+                              interactive, text);
         }
     }
     FCCrowdedBoxes::Bounds const bounds = {fcSaturate(left), fcSaturate(right + 1), fcSaturate(top),

@@ -74,7 +74,7 @@ public:
                     bool interactive);
     // The layout drawn as morphs that grow from a one-twip sliver: at the
     // base (fromBase), at the end, or across from the start edge (across),
-    // the label riding on the growing end when growing from the base.
+    // each label showing at its place once its column nearly stands.
     void buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase, bool across,
                    bool interactive);
 
@@ -173,8 +173,8 @@ protected:
     // rect (placeLabel's), its selection outline and, for series with chart
     // events on interactive builds, its button. text is working storage.
     void addValueLabel(FGScene* scene, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, NDValue* v,
-                       int d, ValueBox const& box, int32_t const rect[4], FCSeriesSelRep* seriesRep, int grow,
-                       bool animated, bool interactive, ZBStringW& text);
+                       int d, ValueBox const& box, int32_t const rect[4], FCSeriesSelRep* seriesRep, bool animated,
+                       bool interactive, ZBStringW& text);
 };
 
 class FCPlotColumn : public FCPlotBoxes {
@@ -242,10 +242,10 @@ void fcAnimateAppear(FCPlot* plot, bool interactive);
 // vertical) so that bandEdge starts there, the last value first when
 // reverse; the label fades in during the last eighth of its value's time.
 void fcAnimateSlide(FCPlot* plot, bool interactive, bool reverse, int32_t edge, bool vertical);
-// Grow: the morphs run from ratio 0 to 1 while fading in; the label rides
-// from labelFrom to labelTo when riding, else it fades in at labelTo during
-// the last eighth.
-void fcAnimateGrow(FCPlot* plot, bool interactive, bool riding);
+// Grow: the morphs run from ratio 0 to 1 while fading in; the label fades
+// in at its place during the last eighth, once its column nearly stands, so
+// that no label rides a growing column across another label.
+void fcAnimateGrow(FCPlot* plot, bool interactive);
 
 // Per position of the list: the first and the last value index below count
 // whose working value is present (0 when none is); null entries keep 0.
@@ -266,13 +266,11 @@ bool fcValueHasLabel(FCSeriesStyle const& series, int value, int first, int last
 // Turns the value's label into the value's button: the label is hidden for
 // good; the button holds a translucent white hit rectangle (x0, y0)-(x1,
 // y1) shown in the over state, the label's children shown over and down
-// under the label's matrix (scaled by scale and moved by point when
-// transform is set), and the seven chart-event actions of (seriesIndex,
-// valueIndex). With appear the button shows from the style's animation
-// start. The button node is owned by value.
+// under the label's matrix, and the seven chart-event actions of
+// (seriesIndex, valueIndex). With appear the button shows from the style's
+// animation start. The button node is owned by value.
 void fcMakeValueButton(FCPlot* plot, FCPlot::NDValue* value, FCPlotStyle* style, FGScene* scene,
                        FCSeriesStyle* series, FGNode* label, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       bool transform, float scale, FGPoint const* point, bool appear, int seriesIndex,
-                       int valueIndex);
+                       bool appear, int seriesIndex, int valueIndex);
 
 #endif

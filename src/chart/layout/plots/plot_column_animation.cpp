@@ -158,7 +158,7 @@ void fcAnimateSlide(FCPlot* plot, bool interactive, bool reverse, int32_t edge, 
     fadeInErrorBars(plot, t);
 }
 
-void fcAnimateGrow(FCPlot* plot, bool interactive, bool riding)
+void fcAnimateGrow(FCPlot* plot, bool interactive)
 {
     if (!plot || !plot->style)
         return;
@@ -173,25 +173,8 @@ void fcAnimateGrow(FCPlot* plot, bool interactive, bool riding)
             node->animateAlphaPow(t0, 0.0f, t1, 1.0f, 3.0f);
             node->animateRatioPow(t0, 0.0f, t1, 1.0f, 3.0f);
         });
-        if (!labelAnimated(plot, value, seriesIndex, interactive))
-            return;
-        FGNode* label = value->label;
-        ZBVector2T<float> to(float(value->labelTo.x), float(value->labelTo.y));
-        ZBVector2T<float> scaleTo(value->labelScaleTo, value->labelScaleTo);
-        if (riding) {
-            ZBVector2T<float> from(float(value->labelFrom.x), float(value->labelFrom.y));
-            label->showFrom(t0);
-            label->animateAlpha(t0, 0.0f, t0 + t.duration * 0.125f, 1.0f);
-            label->animatePositionPow(t0, from, t1, to, 3.0f);
-            label->animateScalePow(t0, ZBVector2T<float>(value->labelScaleFrom, value->labelScaleFrom), t1, scaleTo,
-                                   3.0f);
-        } else {
-            fadeInLate(label, t1, t.duration);
-            label->position.setConstant();
-            label->position.value = to;
-            label->scale.setConstant();
-            label->scale.value = scaleTo;
-        }
+        if (labelAnimated(plot, value, seriesIndex, interactive))
+            fadeInLate(value->label, t1, t.duration);
     });
     fadeInErrorBars(plot, t);
 }

@@ -296,8 +296,7 @@ void FCPlotBar::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& text,
 
 void fcMakeValueButton(FCPlot* plot, FCPlot::NDValue* value, FCPlotStyle* style, FGScene* scene,
                        FCSeriesStyle* series, FGNode* label, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       bool transform, float scale, FGPoint const* point, bool appear, int seriesIndex,
-                       int valueIndex)
+                       bool appear, int seriesIndex, int valueIndex)
 {
     (void)series;
     if (!value || !label || !scene || !scene->lib)
@@ -321,16 +320,6 @@ void fcMakeValueButton(FCPlot* plot, FCPlot::NDValue* value, FCPlotStyle* style,
 
     FGMatrix m;
     label->getMatrixAt(0.0f, m);
-    if (transform) {
-        m.a *= scale;
-        m.b *= scale;
-        m.c *= scale;
-        m.d *= scale;
-        if (point) {
-            m.tx += float(point->x);
-            m.ty += float(point->y);
-        }
-    }
     fcAddLabelRecords(button, label, m, 2);
     if (appear && style)
         value->button->appearAt(style->animStart);

@@ -351,14 +351,16 @@ public:
     // A new node of plot->nodes holding value index's label with text
     // (makeValueLabel), placed where it says and listed to be set apart
     // (FCPlot::listValueLabel) as the label of value index of series
-    // seriesIndex, keeping clear of its value's marker; its box goes into
-    // the label part of seriesRep's entry for index when seriesRep is given.
-    // box receives the label's rectangle, listed its entry in the plot
-    // area's labelSpacing (-1 for none). Null when the node cannot be made.
+    // seriesIndex in category (-1 for a kind without categories), keeping
+    // clear of its value's marker; its box goes into the label part of
+    // seriesRep's entry for index when seriesRep is given. box receives the
+    // label's rectangle, listed its entry in the plot area's labelSpacing
+    // (-1 for none). Null when the node cannot be made.
     static FGNode* makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                       FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                       FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
-                                      int seriesIndex, int index, FGRect* box = nullptr, int* listed = nullptr);
+                                      int seriesIndex, int index, int category, FGRect* box = nullptr,
+                                      int* listed = nullptr);
     // The bar style draws bars: a display mode and a line of some kind and
     // width.
     static bool errorBarShows(FCErrBarStyle const& bar);

@@ -121,8 +121,8 @@ FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* v
 FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                        FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle,
                                        FCLabelStyle* labelStyle, FGPoint const& offset, FGPoint const& point,
-                                       FCSeriesSelRep* seriesRep, int seriesIndex, int index, FGRect* box,
-                                       int* listed)
+                                       FCSeriesSelRep* seriesRep, int seriesIndex, int index, int category,
+                                       FGRect* box, int* listed)
 {
     FGNode* label = plot->nodes.addNode();
     if (!label)
@@ -141,7 +141,7 @@ FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW c
     int64_t const half = marker / 2;
     FGRect const own(fcSaturate(point.x - half), fcSaturate(point.x + half), fcSaturate(point.y - half),
                      fcSaturate(point.y + half));
-    int entry = plot->listValueLabel(label, rect, own, false, seriesIndex, false, seriesRep, index);
+    int entry = plot->listValueLabel(label, rect, own, point.y, false, seriesIndex, category, false, seriesRep, index);
     if (box)
         *box = rect;
     if (listed)
@@ -273,7 +273,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                              value.isMax)
                     && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle, *labelOffset, point,
-                                               nullptr, series->index, i, &box, &listed);
+                                               nullptr, series->index, i, i, &box, &listed);
                 labelHolder->addChild(label);
                 // A label that cannot be listed stays where its style put
                 // it, without its selection outline.

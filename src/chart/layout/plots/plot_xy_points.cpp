@@ -265,7 +265,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                     && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = FCPlotLine::makeValueLabelNode(plot, scene, text, seriesStyle, vs, labelStyle,
                                                            *seriesStyle->getLabelOffset(i), point, seriesRep,
-                                                           series->index, i);
+                                                           series->index, i, -1);
                 out.labelHolder->addChild(label);
             }
 

@@ -338,7 +338,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
                 && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                 label = FCPlotLine::makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle,
                                                        *seriesStyle->getLabelOffset(i), point, seriesRep,
-                                                           series->index, i);
+                                                       series->index, i, i);
             labelHolder->addChild(label);
         }
 

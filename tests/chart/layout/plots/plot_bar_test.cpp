@@ -245,8 +245,8 @@ TEST(FCPlotBar, SlideEdges)
 
 // Grow kinds: a one-twip sliver at the base or the end on the bar's side,
 // or at the band's near edge inside the band (its top on a reversed
-// category axis), growing to the full bar; the label starts against a
-// 10-twip stub at the base.
+// category axis), growing to the full bar; the label stands at its place
+// all the while, centred on the full bar.
 TEST(FCPlotBar, GrowSlivers)
 {
     for (double value : {50.0, -50.0, 49.0}) {
@@ -279,11 +279,18 @@ TEST(FCPlotBar, GrowSlivers)
                 expected.y0 = full.y1 - 1;
             }
             EXPECT_EQ(chart.bar(0, 0), expected) << anim << " " << value;
-            // The centred label starts with its centre 5 twips from the
-            // base toward the end.
+            // The label stands where a still chart puts it.
+            BarChart still(2, {{value, 20}});
+            still.v().reversed = reversed;
+            still.h().minimum = -100;
+            still.frame.area.vAxis1.position = 6000;
+            still.seriesStyle(0).defaultLabelStyle.contents = kFCLabelY;
+            still.seriesStyle(0).labelPosition = 2;
+            still.build();
             ASSERT_NE(v->label, nullptr);
-            EXPECT_EQ(v->labelFrom.x - (value > 0 ? 6005 : 5995), v->labelTo.x - (6000 + end) / 2)
-                << anim << " " << value;
+            ASSERT_NE(still.value(0, 0)->label, nullptr);
+            EXPECT_FALSE(v->label->position.isAnimated()) << anim << " " << value;
+            EXPECT_EQ(v->label->position.value, still.value(0, 0)->label->position.value) << anim << " " << value;
         }
     }
 }

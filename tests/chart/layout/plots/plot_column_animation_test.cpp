@@ -167,9 +167,9 @@ TEST(FCPlotColumnAnimation, GrowSlivers)
     }
 }
 
-// A centred "Grow" label starts 5 twips from the base (the centre of a
-// 10-twip stub) and rides to the centre of the column; "Grow Reversed"
-// shows it at its end place late.
+// A "Grow" label, from the base or from the end, rides no growing column:
+// it stands at its place, centred on the whole column, and shows during
+// the last eighth of its column's time, once the column nearly stands.
 TEST(FCPlotColumnAnimation, GrowLabels)
 {
     for (int32_t anim : {3, 4}) {
@@ -181,29 +181,18 @@ TEST(FCPlotColumnAnimation, GrowLabels)
         ASSERT_NE(v->label, nullptr);
         // The 600 x 200 box centred across the column x 600..1799
         // ((600 + 1799) / 2 - 300 = 899) and along it.
-        EXPECT_EQ(v->labelFrom.x, 899);
-        EXPECT_EQ(v->labelFrom.y + 100, 5999 - 5);
-        EXPECT_EQ(v->labelTo.x, 899);
-        EXPECT_EQ(v->labelTo.y + 100, (5999 + 5399) / 2);
-        EXPECT_FLOAT_EQ(v->labelScaleFrom, 1.0f);
-        EXPECT_FLOAT_EQ(v->labelScaleTo, 1.0f);
-        if (anim == 3) {
-            EXPECT_TRUE(visibleAt(v->label, 1.0f));
-            EXPECT_EQ(positionAt(v->label, 1.0f).y, float(v->labelFrom.y));
-            EXPECT_EQ(positionAt(v->label, 2.0f).y, float(v->labelTo.y));
-            EXPECT_FLOAT_EQ(alphaAt(v->label, 1.125f), 1.0f);
-        } else {
-            EXPECT_FALSE(v->label->position.isAnimated());
-            EXPECT_EQ(v->label->position.value.y, float(v->labelTo.y));
-            EXPECT_FALSE(visibleAt(v->label, 1.87f));
-            EXPECT_TRUE(visibleAt(v->label, 1.875f));
-        }
+        EXPECT_FALSE(v->label->position.isAnimated()) << anim;
+        EXPECT_EQ(v->label->position.value.x, 899.0f) << anim;
+        EXPECT_EQ(v->label->position.value.y + 100, float((5999 + 5399) / 2)) << anim;
+        EXPECT_FALSE(visibleAt(v->label, 1.87f)) << anim;
+        EXPECT_TRUE(visibleAt(v->label, 1.875f)) << anim;
         // The label's content is made once.
         EXPECT_EQ(v->label->children.count, 3);
     }
 }
 
-// A fitted label grows from the stub's scale to the column's.
+// A fitted label takes the scale its whole column gives it, not growing
+// with the column.
 TEST(FCPlotColumnAnimation, GrowFittedLabelScales)
 {
     FiveColumns chart(3);
@@ -211,14 +200,12 @@ TEST(FCPlotColumnAnimation, GrowFittedLabelScales)
     chart.seriesStyle(0).fitLabels = 1;
     chart.seriesStyle(0).labelPosition = 1;
     chart.build(false, true);
+    // Room 600 - 40 = 560 fits the height of 200, the width 600 fits 1200;
+    // against a growing column's first sliver it would take 0.01.
     FCPlot::NDValue* v = chart.value(0, 0);
     ASSERT_NE(v->label, nullptr);
-    // Stub: room max(10 - 40, 2) = 2 for a height of 200; column: room
-    // 600 - 40 = 560 fits the height, the width 600 fits 1200.
-    EXPECT_FLOAT_EQ(v->labelScaleFrom, 0.01f);
-    EXPECT_FLOAT_EQ(v->labelScaleTo, 1.0f);
-    v->label->scale._setTime(1.0f);
-    EXPECT_FLOAT_EQ(v->label->scale.value.x, 0.01f);
+    EXPECT_FALSE(v->label->scale.isAnimated());
+    EXPECT_FLOAT_EQ(v->label->scale.value.x, 1.0f);
 }
 
 // With chart events on interactive builds the labels are not animated:
@@ -245,8 +232,8 @@ TEST(FCPlotColumnAnimation, ChartEventButtons)
             FCPlot::NDValue* v = chart.value(0, 0);
             FGButton* button = static_cast<FGButton*>(v->button->content);
             ASSERT_GE(button->records.count, 2);
-            EXPECT_EQ(button->records.data[1]->matrix.tx, float(v->labelTo.x));
-            EXPECT_EQ(button->records.data[1]->matrix.ty, float(v->labelTo.y));
+            EXPECT_EQ(button->records.data[1]->matrix.tx, v->label->position.value.x);
+            EXPECT_EQ(button->records.data[1]->matrix.ty, v->label->position.value.y);
         }
     }
 }

@@ -812,7 +812,7 @@ TEST(FCPlotColumnButtons, ButtonFromTheLabel)
 {
     ButtonFixture f;
     fcMakeValueButton(&f.chart.plot, &f.value, f.chart.plotStyle, &f.scene, &f.chart.seriesStyle(0), f.label, 10,
-                      20, 310, 520, false, 1.0f, nullptr, false, 4, 7);
+                      20, 310, 520, false, 4, 7);
     FGButton* button = f.button();
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->trackAsMenu);
@@ -853,17 +853,17 @@ TEST(FCPlotColumnButtons, ButtonFromTheLabel)
     EXPECT_TRUE(f.value.button->visible.value);
 }
 
-TEST(FCPlotColumnButtons, TransformAndAppearance)
+// The button shows the label where it stands, from the animation start.
+TEST(FCPlotColumnButtons, ButtonAppearsAtTheAnimationStart)
 {
     ButtonFixture f;
     f.chart.plotStyle->animStart = 1.5f;
-    FGPoint point(5, 7);
     fcMakeValueButton(&f.chart.plot, &f.value, f.chart.plotStyle, &f.scene, &f.chart.seriesStyle(0), f.label, 0, 0,
-                      10, 10, true, 2.0f, &point, true, 0, 0);
+                      10, 10, true, 0, 0);
     FGButton* button = f.button();
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->records.count, 4);
-    EXPECT_EQ(button->records.data[1]->matrix, FGMatrix(2, 2, 0, 0, 105, 207));
+    EXPECT_EQ(button->records.data[1]->matrix, FGMatrix(1, 1, 0, 0, 100, 200));
     // Hidden until the animation start.
     f.value.button->visible._setTime(1.0f);
     EXPECT_FALSE(f.value.button->visible.value);

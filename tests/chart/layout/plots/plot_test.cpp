@@ -89,10 +89,6 @@ TEST(FCPlot, ValueRecords)
     EXPECT_EQ(series->data[3], v);
     EXPECT_EQ(v->label, nullptr);
     EXPECT_EQ(v->button, nullptr);
-    EXPECT_EQ(v->labelScaleFrom, 1.0f);
-    EXPECT_EQ(v->labelScaleTo, 1.0f);
-    EXPECT_EQ(v->labelFrom, FGPoint(0, 0));
-    EXPECT_EQ(v->labelTo, FGPoint(0, 0));
     EXPECT_TRUE(v->bodies.owns && v->shadows.owns && v->overlays.owns && v->errorBars.owns);
     // The same record again; a lower position does not shrink the series.
     EXPECT_EQ(plot.retrieveValueNodes(2, 3), v);
