@@ -11,6 +11,12 @@
 //   own style and legend entry, in every format;
 // - Line1M: the line chart of one series of 1,000,000 points as PNG and as
 //   SWF;
+// - LineValues: line charts of one series of noisy (each value anywhere in
+//   its range), walking (each a small step from the one before) and
+//   constant values, 10,000, 200,000 and 2,000,000 of them, at 640 x 480
+//   and 4000 x 3000, in every format: the movie still and drawn (the
+//   "Draw" animation), PNG, SVG still and drawn, PDF, with the output's
+//   bytes;
 // - Area1M: area charts of 4 series of 250,000 values each, far more values
 //   than the chart has twips across: plain, stacked and 100 % stacked, as
 //   PNG and as SWF (animated), the stacked one also as SVG;
@@ -71,7 +77,9 @@
 #include "chart/document/data_source.h"
 #include "chart/document/data_values.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/plot_area_style.h"
 #include "chart/styles/chart_types.h"
+#include "chart/styles/plot_style.h"
 #include "io/memory_streams.h"
 #include "media/picture.h"
 #include "player/model/player_setup.h"
@@ -203,15 +211,13 @@ void countPixels(benchmark::State& state)
 }
 
 // The output formats of the in-process roads.
-enum Road { kSwf, kSwfStatic, kPng, kSvg, kPdf, kBuildStatic, kBuildAnimated };
+enum Road { kSwf, kSwfStatic, kPng, kSvg, kPdf, kBuildStatic, kBuildAnimated, kSvgStatic };
 
-// One chart made on the road: built as the command line builds it for that
-// format, then encoded in memory. The output's size in bytes, or -1 when
-// the road failed.
-int64_t makeChart(BenchChart& chart, Road road)
+// One chart of width x height pixels made on the road: built as the
+// command line builds it for that format, then encoded in memory. The
+// output's size in bytes, or -1 when the road failed.
+int64_t makeChart(FCChartArea& area, FCData* data, Road road, int width = 640, int height = 480)
 {
-    FCChartArea& area = chart.area;
-    FCData* data = &chart.data;
     unsigned char* bytes = nullptr;
     int size = 0;
     bool ok = true;
@@ -231,19 +237,20 @@ int64_t makeChart(BenchChart& chart, Road road)
     }
     case kPng:
         area.buildScene(data, true, false);
-        ok = fcGenRenderAndEncode(area.scene, 640, 480, kFCGenFormatPng, 85, 3, &bytes, &size, nullptr);
+        ok = fcGenRenderAndEncode(area.scene, width, height, kFCGenFormatPng, 85, 3, &bytes, &size, nullptr);
         break;
-    case kSvg: {
+    case kSvg:
+    case kSvgStatic: {
         bool background = area.transparentBackground;
         area.transparentBackground = true;
-        area.buildScene(data, false, false);
+        area.buildScene(data, road == kSvgStatic, false);
         area.transparentBackground = background;
-        ok = fcGenEncodeSvg(&area, false, false, &bytes, &size);
+        ok = fcGenEncodeSvg(&area, road == kSvgStatic, false, &bytes, &size);
         break;
     }
     case kPdf:
         area.buildScene(data, true, false);
-        ok = fcGenEncodePdf(area.scene, 640, 480, &bytes, &size);
+        ok = fcGenEncodePdf(area.scene, width, height, &bytes, &size);
         break;
     }
     zbx_free_hook(bytes);
@@ -257,9 +264,9 @@ void runRoad(benchmark::State& state, Road road, int series, int categories, int
     zfInitialize();
     BenchChart chart(series, categories, chartType, captions, subType);
     int64_t base = startPeak();
-    int64_t bytes = makeChart(chart, road);
+    int64_t bytes = makeChart(chart.area, &chart.data, road);
     for (auto _ : state) {
-        bytes = makeChart(chart, road);
+        bytes = makeChart(chart.area, &chart.data, road);
         if (bytes < 0) {
             state.SkipWithError("the chart was not made");
             break;
@@ -285,7 +292,7 @@ void runCold(benchmark::State& state, Road road, int series, int categories)
         std::unique_ptr<BenchChart> chart(new BenchChart(series, categories));
         int64_t base = startPeak();
         state.ResumeTiming();
-        bytes = makeChart(*chart, road);
+        bytes = makeChart(chart->area, &chart->data, road);
         state.PauseTiming();
         if (g_peakBytes - base > peak)
             peak = g_peakBytes - base;
@@ -324,6 +331,61 @@ void BM_Rows30000_Pdf(benchmark::State& state) { runRoad(state, kPdf, 10000, 3, 
 
 void BM_Line1M_Png(benchmark::State& state) { runRoad(state, kPng, 1, 1000000, kFCChartLine); }
 void BM_Line1M_Swf(benchmark::State& state) { runRoad(state, kSwf, 1, 1000000, kFCChartLine); }
+
+// The values of one series: noisy, each anywhere from -1,000 to 5,000;
+// walking, each a step of at most 10 from the one before; constant.
+enum SeriesValues { kNoisy, kWalking, kConstant };
+
+// The first series' values made so.
+void setSeriesValues(FCData& data, int values)
+{
+    FCDataSeries* series = data.series.data[0];
+    int const count = series->y.values.count;
+    uint32_t state = 130;
+    double walk = 0;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        int step = int((state >> 8) % 6001u);
+        walk += double(step % 21 - 10);
+        double v = values == kNoisy ? double(step - 1000) : values == kWalking ? walk : 42.0;
+        series->y.values.data[i].setPresent(v, false);
+    }
+    series->y.updateStatistics();
+}
+
+// Args: the values (SeriesValues), their count, the size (0: 640 x 480, 1:
+// 4000 x 3000) and the road: 0 the still movie, 1 the drawn movie, 2 PNG,
+// 3 the still SVG, 4 the drawn SVG, 5 PDF.
+void BM_LineValues(benchmark::State& state)
+{
+    static Road const roads[6] = {kSwfStatic, kSwf, kPng, kSvgStatic, kSvg, kPdf};
+    int const values = int(state.range(0));
+    int const count = int(state.range(1));
+    int const width = state.range(2) ? 4000 : 640;
+    int const height = state.range(2) ? 3000 : 480;
+    Road const road = roads[state.range(3)];
+    zfInitialize();
+    std::unique_ptr<BenchChart> chart(new BenchChart(1, count, kFCChartLine, false, 9));
+    chart->area.style->setSize(width * 20, height * 20, false);
+    setSeriesValues(chart->data, values);
+    if (road == kSwf || road == kSvg)
+        chart->area.style->plotAreaStyle->plotStyles.data[0]->setAnim(3);
+    int64_t base = startPeak();
+    int64_t bytes = makeChart(chart->area, &chart->data, road, width, height);
+    for (auto _ : state) {
+        bytes = makeChart(chart->area, &chart->data, road, width, height);
+        if (bytes < 0) {
+            state.SkipWithError("the chart was not made");
+            break;
+        }
+    }
+    finishPeak(state, base);
+    state.counters["bytes"] = double(bytes);
+    static char const* const valueNames[3] = {"noisy", "walking", "constant"};
+    static char const* const roadNames[6] = {"swf", "swf-drawn", "png", "svg", "svg-drawn", "pdf"};
+    state.SetLabel(std::string(valueNames[values]) + " " + std::to_string(count) + " at " + std::to_string(width)
+                   + "x" + std::to_string(height) + " " + roadNames[state.range(3)]);
+}
 
 // Area sub-types: plain, stacked, 100 % stacked.
 constexpr int32_t kAreaPlain = 19;
@@ -955,6 +1017,10 @@ BENCHMARK(BM_Rows30000_Svg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rows30000_Pdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Line1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Line1M_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LineValues)
+    ->ArgsProduct({{kNoisy, kWalking, kConstant}, {10000, 200000, 2000000}, {0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_Area1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Area1M_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Area1M_Stacked_Png)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -17,7 +17,10 @@
 //                                    column have equal values
 //   int64_t height(P const&, int k) const;   height k of a point
 //   bool samePlace(P const&, P const&) const;  two points are one place
-// The stroker thins its lines with columns a quarter of a pixel wide
+// A chart thins the path of each series as it builds it, with columns a
+// quarter of a pixel wide (chart/layout/plots/plot_line_segments.cpp), so
+// that every output draws a few points a pixel column; the stroker thins
+// its lines with columns a quarter of a target pixel wide
 // (player/raster/column_thinning.h); a scene thins the filled outlines of
 // its shapes with columns of one twip (scene/shape_thinning.cpp).
 //

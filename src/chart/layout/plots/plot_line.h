@@ -16,7 +16,8 @@
 // makeValueLabel and makeValueLabelNode, errorBarShows and errorBarValues,
 // makeChartEventNode: they take the calling plot), the five segment
 // generators (fcLineSegmentGenerator picks one by line kind) and
-// mergeShortSegments; the coordinate helpers are in plot_line_math.h.
+// finishPath, which every series path along the categories or an XY
+// series goes through; the coordinate helpers are in plot_line_math.h.
 //
 // A segment list is a ZBTArray<FGPoint> read in pairs: pair k (points 2k,
 // 2k + 1) is segment k, twips.
@@ -193,8 +194,8 @@ public:
     // Lays out one series at plot position position: its point list (points,
     // twips), the data index of every point (indices), the cumulative path
     // length at every point (lengths), its markers and labels under the two
-    // holders, its error bars, and its line's segments (segments: merged,
-    // dashed and with the arrow head). Every output but segments may be
+    // holders, its error bars, and its line's segments (segments: merged
+    // and thinned by finishPath, dashed and with the arrow head). Every output but segments may be
     // null. Writes the automatic marker and label intervals back into the
     // series style.
     // Where buildSeriesLine places the values of a series of n values
@@ -409,6 +410,26 @@ public:
     // given, lists ascending segment indices where a run must begin and then
     // the total; its entries are renumbered to the output segments.
     static void mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks);
+    // Thins each run of joined segments by columns a quarter of a pixel (5
+    // twips) wide, counted from x 0 (base/column_thinning.h): a run's points
+    // that lie in one column, more than four of them, become its first,
+    // lowest, highest and last point there, in their order. Those are the
+    // columns by which the picture renderer thins a stroke
+    // (player/raster/column_thinning.h), so its picture of the line is the
+    // one it drew of every point, and every output draws at most sixteen
+    // points a pixel column. A run keeps its first and last point, and one
+    // of no length a segment of no length. breaks, as above, are renumbered
+    // each to the segment that starts at the last point kept at or before
+    // the break's point (in the break's column); the total becomes the
+    // segments kept.
+    static void thinByColumns(ZBTArray<FGPoint>* segments, ZBTArray<int>* breaks);
+    // The path of a series made to cost what the picture shows:
+    // mergeShortSegments, then thinByColumns. Every series line along the
+    // categories, every XY line and every area edge stroked with an
+    // outline goes through it, so that a path of a million values keeps a
+    // few points a pixel column, and one that stays in no column for more
+    // than four points after the merge is drawn as the merge leaves it.
+    static void finishPath(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks);
 
 private:
     // A value label of the series being laid out, made where its style

@@ -263,7 +263,10 @@ void morphPhases(int kind, FCLineValueStyle& line, FGScene* scene, ZBTArray<FGPo
 
 // "Draw" timing over the style's time ts..te, shared by path length: the
 // markers as the pen passes them, each piece while it draws (the last of a
-// series stays), each series' labels over the last tenth of its time.
+// series stays), each series' labels over the last tenth of its time. A
+// series' window is the time its pieces draw; its markers share it by
+// their points' path lengths, so that they keep with the pen where the
+// drawn line is thinned or dashed.
 void timeDrawing(ZBTArray<DrawPiece> const& pieces, ZBTArray<SeriesLine*> const& lines, FCNodesArray const& nodes,
                  FCNodesArray const& markerHolders, FCNodesArray const& labelHolders, float ts, float te)
 {
@@ -279,12 +282,15 @@ void timeDrawing(ZBTArray<DrawPiece> const& pieces, ZBTArray<SeriesLine*> const&
     float C = 0.0f;
     for (int i = 0; i < lines.count; ++i) {
         ZBTArray<float> const& lengths = lines.data[i]->lengths;
+        float const drawn = lines.data[i]->drawnLength;
         int c = lengths.count;
-        if (c == 0)
+        if (c == 0) {
+            C += drawn;
             continue;
+        }
         float Ls = lengths.data[c - 1];
         float w0 = ts + D * C / T;
-        float w1 = ts + D * (C + Ls) / T;
+        float w1 = ts + D * (C + drawn) / T;
         float f = c > 1 ? 0.2f * (w1 - w0) / float(c - 1) : 0.2f * (w1 - w0);
         FGNode* holder = i < markerHolders.count ? markerHolders.data[i] : nullptr;
         for (int j = 0; j < c; ++j) {
@@ -300,13 +306,13 @@ void timeDrawing(ZBTArray<DrawPiece> const& pieces, ZBTArray<SeriesLine*> const&
                     a = a - 0.01f > 0.0f ? a - 0.01f : 0.0f;
                 marker->animateAlpha(a, 0.0f, b, 1.0f);
             } else {
-                // Dashes make the pieces shorter than the path: a marker
-                // beyond the end shows at the end.
+                // Rounding may put the last marker past the end: it shows
+                // at the end.
                 marker->showFrom(te);
                 marker->animateAlpha(te - 0.01f > 0.0f ? te - 0.01f : 0.0f, 0.0f, te, 1.0f);
             }
         }
-        C += Ls;
+        C += drawn;
     }
 
     float running = 0.0f;
@@ -535,6 +541,7 @@ void FCPlotLine::buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data
         FCNodesArray* lineArray = drawn ? lineNodes.retrieveNodesArray(k) : nullptr;
 
         if (draw) {
+            int const firstPiece = pieces.count;
             if (!drawn) {
                 // One empty piece carries the series' path length, so its
                 // markers and the next series keep their place in time.
@@ -546,6 +553,8 @@ void FCPlotLine::buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data
             } else {
                 drawPieces(line, scene, segments, frames, position, from, nodes, effects, lineArray, pieces);
             }
+            for (int p = firstPiece; p < pieces.count; ++p)
+                record->drawnLength += pieces.data[p].length;
         } else {
             SeriesPhases& ph = phases.data[phases.count - 1];
             ValueSpan const span = spanOf(s);

@@ -122,7 +122,7 @@ void FCPlotLine::traceLabelLines()
         if (drawn) {
             ZBTArray<FGPoint> traced;
             traceSeriesLine(series, seriesStyle, map, &traced);
-            mergeShortSegments(&traced, FGRect(map.left, map.right, map.top, map.bottom), nullptr);
+            finishPath(&traced, FGRect(map.left, map.right, map.top, map.bottom), nullptr);
             for (int i = 0; i < traced.count && whole; ++i)
                 whole = lines.segments.append(traced.data[i]);
         }

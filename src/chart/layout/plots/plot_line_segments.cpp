@@ -1,5 +1,6 @@
-// The segment generators of line and XY series and the merge of short
-// segments. The generators take points normalised along both axes (u
+// The segment generators of line and XY series, and the merge of short
+// segments with the thinning by columns that every series path goes
+// through. The generators take points normalised along both axes (u
 // along the category run, w in value units above the axis minimum) and
 // scale them into twips, so one buffer serves every plot size.
 //
@@ -10,8 +11,38 @@
 
 #include <cmath>
 
+#include "base/column_thinning.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plots/plot_line_math.h"
+
+namespace {
+
+// A point of a path being thinned: where it lies, and its index among the
+// path's points, where segment j starts at point j and a segment joined to
+// the next ends at the next one's start.
+struct PathPoint {
+    FGPoint at;
+    int index = 0;
+};
+
+// Columns a quarter of a pixel wide; the height is the y.
+struct PathColumns {
+    static constexpr int kHeights = 1;
+    static constexpr int kShortRun = 4;
+    static constexpr int64_t kWidth = 5; // twips
+
+    // The column counts from x 0, where the picture's first pixel column
+    // starts: floor(x / kWidth).
+    int64_t column(PathPoint const& p) const
+    {
+        int64_t x = p.at.x;
+        return x >= 0 ? x / kWidth : -((-x + kWidth - 1) / kWidth);
+    }
+    int64_t height(PathPoint const& p, int) const { return p.at.y; }
+    bool samePlace(PathPoint const& a, PathPoint const& b) const { return a.at == b.at; }
+};
+
+} // namespace
 
 FCSegmentGenerator fcLineSegmentGenerator(int32_t kind)
 {
@@ -183,6 +214,82 @@ void FCPlotLine::mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& r
     if (breaks && b == breaks->count - 1)
         breaks->data[b] = written;
     segments->count = 2 * written;
+}
+
+// In place: each run of joined segments goes through the column thinning,
+// and the segments between the points it keeps are written over the ones
+// read (never ahead of them: a run's kept points are some of its points,
+// in order). Every break past the last segment becomes the total.
+void FCPlotLine::thinByColumns(ZBTArray<FGPoint>* segments, ZBTArray<int>* breaks)
+{
+    if (!segments)
+        return;
+    typedef ZBColumnThinning<PathPoint, PathColumns> Thinning;
+    Thinning thinning(PathColumns(), true);
+    PathPoint kept[Thinning::kMostKept];
+    FGPoint* p = segments->data;
+    int const m = segments->count / 2;
+    int written = 0;
+    int b = 0; // the next break entry not yet renumbered
+    auto renumberBefore = [&](int index) {
+        while (breaks && b < breaks->count && breaks->data[b] < index)
+            breaks->data[b++] = written;
+    };
+    PathPoint pen;
+    bool penDown = false;   // the run has kept a point, pen
+    PathPoint runStart;     // the run's first point
+    int runOut = 0;         // where its segments start among those written
+    auto emit = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            if (penDown) {
+                renumberBefore(kept[i].index);
+                p[2 * written] = pen.at;
+                p[2 * written + 1] = kept[i].at;
+                ++written;
+            }
+            pen = kept[i];
+            penDown = true;
+        }
+    };
+    // A run whose points all lie at one place keeps one segment of no
+    // length there.
+    auto endRun = [&](int end) {
+        emit(thinning.finish(kept));
+        if (written == runOut) {
+            renumberBefore(end);
+            p[2 * written] = p[2 * written + 1] = runStart.at;
+            ++written;
+        }
+        penDown = false;
+    };
+    FGPoint lastEnd; // the end of the segment read before, as it was read
+    for (int j = 0; j < m; ++j) {
+        FGPoint const start = p[2 * j];
+        FGPoint const end = p[2 * j + 1];
+        if (!thinning.open() || start != lastEnd) {
+            if (thinning.open())
+                endRun(j);
+            runStart.at = start;
+            runStart.index = j;
+            runOut = written;
+            thinning.begin(runStart);
+        }
+        PathPoint next;
+        next.at = end;
+        next.index = j + 1;
+        emit(thinning.add(next, kept));
+        lastEnd = end;
+    }
+    if (thinning.open())
+        endRun(m);
+    renumberBefore(INT32_MAX);
+    segments->count = 2 * written;
+}
+
+void FCPlotLine::finishPath(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks)
+{
+    mergeShortSegments(segments, rect, breaks);
+    thinByColumns(segments, breaks);
 }
 
 FCLineSegmentWitness::FCLineSegmentWitness(int32_t lineKind, bool dashed_)

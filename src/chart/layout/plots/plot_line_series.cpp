@@ -1,8 +1,8 @@
 // One series of a line plot: the point of every present value at its
 // category position, its markers, labels and error bars, the cumulative
 // path length, the selection outlines, and the segment list of its line
-// (straight, curved or stepped; broken at missing values), merged, dashed
-// and ended with the arrow head.
+// (straight, curved or stepped; broken at missing values), merged and
+// thinned, dashed and ended with the arrow head.
 #include "chart/layout/plots/plot_line.h"
 
 #include <cmath>
@@ -293,7 +293,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         lineRep->addSegments(*segments, w, 1);
         lineRep->addSimplifiedSegments(*segments, w, 2, rect);
     }
-    mergeShortSegments(segments, rect, nullptr);
+    finishPath(segments, rect, nullptr);
     // The labels keep clear of the line as drawn, the gaps of its dashes
     // counted as line.
     FCLineStyle const& drawn = defaultStyle.line.line;

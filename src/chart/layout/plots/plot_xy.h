@@ -91,8 +91,8 @@ int64_t fcLeastPointPlotDepths(FCPlot* plot, FCData* data, bool animate, bool bu
 // under the holders (nodes owned by plot->nodes), draws the X and Y error
 // bars into the arrays of series position position of overlays and bars,
 // fills the selection outlines and, for an XY series, the line's segments
-// (merged, dashed, with the arrow head). Writes the automatic marker and
-// label intervals back into the series style.
+// (merged and thinned, dashed, with the arrow head). Writes the automatic
+// marker and label intervals back into the series style.
 void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, int position, FGScene* scene,
                      FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, FCXYSeriesOutputs const& out);
 
@@ -168,10 +168,10 @@ public:
                   bool interactive);
 
     // One series at plot position position (plot_xy_points.cpp): its line's
-    // segments (merged, dashed, with the arrow head), its point list, the
-    // cumulative path length at every point, its markers and labels under
-    // the two holders, its error bars, and the data index of every point
-    // (indices). Every output but segments may be null.
+    // segments (merged and thinned, dashed, with the arrow head), its point
+    // list, the cumulative path length at every point, its markers and
+    // labels under the two holders, its error bars, and the data index of
+    // every point (indices). Every output but segments may be null.
     void buildSeriesPoints(int position, FGScene* scene, FCData* data, FCDataSeries* series,
                            ZBTArray<FGPoint>* segments, FCSeriesStyle* seriesStyle, ZBTArray<FGPoint>* points,
                            ZBTArray<float>* lengths, FGNode* labelHolder, FGNode* markerHolder,

@@ -226,6 +226,7 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
                                    lineNodes.retrieveNodesArray(b.position));
                 frames.append(frame);
                 total += frame.length;
+                b.record->drawnLength += frame.length;
                 previous = e;
             }
         } else {
@@ -237,6 +238,7 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
             frame.length = lengths.count > 0 ? lengths.data[lengths.count - 1] : 0.0f;
             frames.append(frame);
             total += frame.length;
+            b.record->drawnLength = frame.length;
         }
         addEventEntry(*this, scene, b, drawn && interactive && b.seriesStyle->chartEvents != 0);
     };
@@ -251,7 +253,10 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
         total = 1;
     float span = end - start;
 
-    // Markers fade in as the line reaches them.
+    // Markers fade in as the line reaches them: a series' window is the
+    // time its frames draw, shared by its points' path lengths, so that
+    // the markers keep with the pen where the drawn line is thinned or
+    // dashed.
     float before = 0;
     int drawnIndex = 0;
     for (int k = 0; k < records.count; ++k) {
@@ -264,8 +269,8 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
             continue;
         float L = record->lengths.data[record->lengths.count - 1];
         float ts = start + span * before / total;
-        float te = start + span * (before + L) / total;
-        before += L;
+        float te = start + span * (before + record->drawnLength) / total;
+        before += record->drawnLength;
         float seriesSpan = te - ts;
         float fade = seriesSpan * 0.2f;
         if (record->lengths.count > 1)

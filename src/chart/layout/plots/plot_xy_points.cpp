@@ -2,8 +2,8 @@
 // and Y (and Z for bubbles) on the two value axes, its markers, labels and
 // error bars both ways, the bubble radii, the selection outlines, and for
 // XY series the segment list of the line (straight, curved or stepped;
-// broken where a coordinate is missing), merged, dashed and ended with the
-// arrow head.
+// broken where a coordinate is missing), merged and thinned, dashed and
+// ended with the arrow head.
 #include <algorithm>
 #include <cmath>
 
@@ -297,7 +297,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
         lineRep->addSegments(*segments, line.line.width, 1);
         lineRep->addSimplifiedSegments(*segments, line.line.width, 2, rect);
     }
-    FCPlotLine::mergeShortSegments(segments, rect, nullptr);
+    FCPlotLine::finishPath(segments, rect, nullptr);
     line.line.dashPolyline(*segments, line.dashKind);
     if (line.arrowHead) {
         int64_t h = height + 1;

@@ -378,7 +378,16 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     if (seriesShape)
         seriesShape->unref();
 
-    FCPlotLine::mergeShortSegments(top, rect, boundaries);
+    // The edge is thinned by columns where its outline is stroked along it:
+    // the outline then covers each column from its lowest point to its
+    // highest, where the region below would change. A region drawn without
+    // an outline keeps its edge as merged: its shape is thinned by columns
+    // of a twip, which fill exactly as the whole edge.
+    FCLineStyle const& outline = defaultStyle.area.line;
+    if (outline.kind != 0 && outline.width != 0)
+        FCPlotLine::finishPath(top, rect, boundaries);
+    else
+        FCPlotLine::mergeShortSegments(top, rect, boundaries);
     if (top->count == 0)
         return;
     FGPoint first = top->data[0];

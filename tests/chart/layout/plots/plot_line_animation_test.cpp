@@ -421,3 +421,51 @@ TEST_F(FCPlotLineAnimationText, EveryKindMakesAMovie)
         }
     }
 }
+
+// "Draw" of two series of 24,000 values that leap up and down (some 40 to
+// a pixel column), their lines thinned to far less than the path through
+// their points: each series' markers show while its own pieces draw, spread
+// over that time in their order as the pen passes them, the first as its
+// first piece starts and the last as its last piece ends.
+TEST(FCPlotLineAnimation, DrawMarkersKeepWithThePenOfAThinnedLine)
+{
+    int const n = 24000;
+    LineChart chart(n, {leapingValues(n, 130), leapingValues(n, 131)}, kWide);
+    chart.lineStyle->anim = 3;
+    for (int s = 0; s < 2; ++s) {
+        FCSeriesStyle& style = chart.seriesStyle(s);
+        style.markerMode = kFCShowEveryNth;
+        style.fixedMarkerInterval = true;
+        style.markerInterval = 3000;
+    }
+    chart.build(false, true);
+    float seriesStart = 1.0f;
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        FCNodesArray const* pieces = chart.plot.lineNodes.data[s];
+        ASSERT_TRUE(pieces && pieces->count > 1);
+        std::vector<float> const first = ratioKeys(pieces->data[0]);
+        std::vector<float> const last = ratioKeys(pieces->data[pieces->count - 1]);
+        ASSERT_FALSE(first.empty() || last.empty());
+        EXPECT_FLOAT_EQ(first.front(), seriesStart);
+        float const seriesEnd = last.back();
+        FGNode* holder = chart.markerHolder(s);
+        std::vector<float> shown;
+        for (int j = 0; j < holder->children.count; ++j) {
+            FGNode* marker = holder->children.data[j];
+            if (marker)
+                shown.push_back(visibleKeys(marker).back());
+        }
+        ASSERT_EQ(shown.size(), 9u);
+        EXPECT_NEAR(shown.front(), seriesStart, 1e-4);
+        EXPECT_NEAR(shown.back(), seriesEnd, 1e-3);
+        for (size_t k = 1; k < shown.size(); ++k) {
+            EXPECT_GT(shown[k], shown[k - 1]) << k;
+            // Markers a path's eighth apart show about an eighth of the
+            // series' time apart.
+            EXPECT_NEAR(shown[k] - shown[k - 1], (seriesEnd - seriesStart) / 8, (seriesEnd - seriesStart) / 40) << k;
+        }
+        seriesStart = seriesEnd;
+    }
+    EXPECT_FLOAT_EQ(seriesStart, 3.0f);
+}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "chart/layout/plots/plot_line.h"
@@ -199,4 +203,225 @@ TEST(FCPlotLineSegments, MergeKeepsBreaks)
     FCPlotLine::mergeShortSegments(&segments, FGRect(0, 999, 0, 999), &breaks);
     EXPECT_EQ(pointsOf(segments), (Points{{0, 0}, {2, 0}, {2, 0}, {5, 0}, {5, 0}, {6, 0}}));
     EXPECT_EQ(std::vector<int>(breaks.data, breaks.data + breaks.count), (std::vector<int>{0, 1, 2, 3}));
+}
+
+namespace {
+
+// The segment list of one joined run through the points.
+void fillRun(ZBTArray<FGPoint>& segments, Points const& points)
+{
+    for (size_t i = 1; i < points.size(); ++i) {
+        segments.append(FGPoint(points[i - 1].first, points[i - 1].second));
+        segments.append(FGPoint(points[i].first, points[i].second));
+    }
+}
+
+// The joined runs of a segment list, each as its points.
+std::vector<Points> runsOf(ZBTArray<FGPoint> const& segments)
+{
+    std::vector<Points> runs;
+    for (int k = 0; 2 * k + 1 < segments.count; ++k) {
+        FGPoint const a = segments.data[2 * k];
+        FGPoint const b = segments.data[2 * k + 1];
+        if (runs.empty() || k == 0 || !(segments.data[2 * k - 1] == a))
+            runs.push_back({{a.x, a.y}});
+        runs.back().push_back({b.x, b.y});
+    }
+    return runs;
+}
+
+// The column of x: a quarter of a pixel, 5 twips.
+int64_t columnOf(int x)
+{
+    return int64_t(std::floor(double(x) / 5.0));
+}
+
+} // namespace
+
+// A run of more than four points in one column keeps its first point, the
+// first of its lowest and of its highest points and its last point, in
+// their order; a column of four points or fewer is left as it is. Columns
+// are a quarter of a pixel wide (5 twips), counted from x 0 both ways.
+TEST(FCPlotLineSegments, ThinningKeepsTheFirstExtremeAndLastPointsOfAColumn)
+{
+    Points const crowded = {{0, 500}, {1, 100}, {2, 900}, {3, 50}, {4, 950}, {4, 400}, {7, 500}};
+    struct Case {
+        char const* name;
+        Points in;
+        Points out;
+    } const cases[] = {
+        {"six points in a column", crowded, {{0, 500}, {3, 50}, {4, 950}, {4, 400}, {7, 500}}},
+        {"four points in a column", {{0, 0}, {1, 900}, {2, 100}, {3, 800}, {7, 0}},
+         {{0, 0}, {1, 900}, {2, 100}, {3, 800}, {7, 0}}},
+        {"a point a column", {{0, 0}, {5, 900}, {10, 100}, {15, 800}, {20, 0}, {25, 5}},
+         {{0, 0}, {5, 900}, {10, 100}, {15, 800}, {20, 0}, {25, 5}}},
+        {"a column left of x 0", {{-5, 0}, {-4, 300}, {-3, -200}, {-2, 600}, {-1, 100}, {0, 0}},
+         {{-5, 0}, {-3, -200}, {-2, 600}, {-1, 100}, {0, 0}}},
+        {"the first of equal extremes", {{0, 0}, {1, 300}, {2, -300}, {3, 300}, {4, -300}, {4, 0}, {9, 0}},
+         {{0, 0}, {1, 300}, {2, -300}, {4, 0}, {9, 0}}},
+        {"extremes at the ends", {{0, 0}, {1, 100}, {2, 200}, {3, 300}, {4, 400}, {5, 500}},
+         {{0, 0}, {4, 400}, {5, 500}}},
+        {"a column entered twice",
+         {{0, 0}, {1, 900}, {2, 100}, {3, 800}, {4, 200}, {30, 500}, {4, 300}, {3, 700}, {2, 50}, {1, 950}, {0, 400}},
+         {{0, 0}, {1, 900}, {4, 200}, {30, 500}, {4, 300}, {2, 50}, {1, 950}, {0, 400}}},
+    };
+    for (Case const& c : cases) {
+        ZBTArray<FGPoint> segments;
+        fillRun(segments, c.in);
+        FCPlotLine::thinByColumns(&segments, nullptr);
+        ASSERT_EQ(runsOf(segments).size(), 1u) << c.name;
+        EXPECT_EQ(runsOf(segments)[0], c.out) << c.name;
+    }
+
+    // Runs that do not join are thinned apart, each keeping its ends.
+    ZBTArray<FGPoint> segments;
+    fillRun(segments, crowded);
+    fillRun(segments, {{1, 600}, {1, 0}, {2, 1000}, {3, 100}, {4, 900}, {40, 0}});
+    FCPlotLine::thinByColumns(&segments, nullptr);
+    EXPECT_EQ(runsOf(segments), (std::vector<Points>{{{0, 500}, {3, 50}, {4, 950}, {4, 400}, {7, 500}},
+                                                     {{1, 600}, {1, 0}, {2, 1000}, {4, 900}, {40, 0}}}));
+}
+
+// A break inside a thinned column moves back to the segment that starts at
+// the last point kept at or before it; the total becomes the segments
+// kept. A run that stays at one place keeps one segment of no length.
+TEST(FCPlotLineSegments, ThinningRenumbersBreaks)
+{
+    ZBTArray<FGPoint> segments;
+    fillRun(segments, {{0, 0}, {1, 500}, {1, -500}, {2, 400}, {3, -400}, {4, 300}, {4, 0}, {40, 0}});
+    ZBTArray<int> breaks;
+    for (int b : {0, 3, 5, 6, 7})
+        breaks.append(b);
+    FCPlotLine::thinByColumns(&segments, &breaks);
+    EXPECT_EQ(pointsOf(segments), (Points{{0, 0}, {1, 500}, {1, 500}, {1, -500}, {1, -500}, {4, 0}, {4, 0}, {40, 0}}));
+    EXPECT_EQ(std::vector<int>(breaks.data, breaks.data + breaks.count), (std::vector<int>{0, 2, 2, 3, 4}));
+
+    ZBTArray<FGPoint> still;
+    ZBTArray<int> each;
+    for (int k = 0; k < 6; ++k) {
+        fill(still, {{5, 5}, {5, 5}});
+        each.append(k);
+    }
+    each.append(6);
+    FCPlotLine::thinByColumns(&still, &each);
+    EXPECT_EQ(pointsOf(still), (Points{{5, 5}, {5, 5}}));
+    EXPECT_EQ(std::vector<int>(each.data, each.data + each.count), (std::vector<int>{0, 0, 0, 0, 0, 0, 1}));
+}
+
+// A path that stays in no column for more than four points after the merge
+// is drawn as the merge leaves it: a smooth line of values some pixels
+// apart, a steep one of a point to a column, and smooth lines of many
+// values that the merge joins.
+TEST(FCPlotLineSegments, SmoothPathIsDrawnAsTheMergeLeavesIt)
+{
+    FGRect const rect(0, 13999, 0, 9999);
+    Points wave;
+    for (int i = 0; i < 300; ++i)
+        wave.push_back({1000 + 40 * i, 5000 - int(std::lround(3000 * std::sin(i / 15.0)))});
+    Points steep;
+    for (int i = 0; i < 200; ++i)
+        steep.push_back({1000 + 5 * i, 9000 - 40 * i});
+    Points denseWave, gentle;
+    for (int i = 0; i < 100000; ++i) {
+        denseWave.push_back({1000 + i / 10, 5000 - int(std::lround(1000 * std::sin(i / 8000.0)))});
+        gentle.push_back({1000 + i / 10, 5000 + i / 50});
+    }
+    for (Points const* path : {&wave, &steep, &denseWave, &gentle}) {
+        SCOPED_TRACE(std::to_string(path->size()) + " points");
+        ZBTArray<FGPoint> merged;
+        fillRun(merged, *path);
+        FCPlotLine::mergeShortSegments(&merged, rect, nullptr);
+        ZBTArray<FGPoint> finished;
+        fillRun(finished, *path);
+        FCPlotLine::finishPath(&finished, rect, nullptr);
+        EXPECT_EQ(pointsOf(finished), pointsOf(merged));
+        if (path == &wave || path == &steep) {
+            EXPECT_TRUE(runsOf(finished)[0] == *path);
+        }
+    }
+}
+
+// Paths of every kind and length: noisy values, noise that leaps between
+// two bands, a random walk, a constant, an XY line whose X goes back and
+// forth, and the curve and steps through noise. Each run keeps its ends and
+// keeps points of its own in their order, stays at most four points in a
+// column, and keeps each column's lowest and highest point.
+TEST(FCPlotLineSegments, EveryPathKeepsAFewPointsAColumnAndItsExtremes)
+{
+    std::mt19937 random(130);
+    auto noise = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<std::pair<std::string, Points>> paths; // each a segment list as its points
+    for (int n : {2, 5, 40, 1000, 30000}) {
+        auto along = [&](int i) { return 1000 + int(int64_t(12000) * i / n); };
+        Points noisy, leaping, walk, constant, backAndForth;
+        int y = 4500;
+        for (int i = 0; i < n; ++i) {
+            noisy.push_back({along(i), noise(500, 8500)});
+            leaping.push_back({along(i), i % 2 ? noise(500, 4000) : noise(5000, 8500)});
+            y = std::min(8500, std::max(500, y + noise(-30, 30)));
+            walk.push_back({along(i), y});
+            constant.push_back({along(i), 3000});
+            backAndForth.push_back({noise(1000, 13000), noise(500, 8500)});
+        }
+        std::string const size = " of " + std::to_string(n);
+        for (auto const& p : {std::make_pair("noisy", &noisy), std::make_pair("leaping", &leaping),
+                              std::make_pair("walk", &walk), std::make_pair("constant", &constant),
+                              std::make_pair("back and forth", &backAndForth)}) {
+            ZBTArray<FGPoint> segments;
+            fillRun(segments, *p.second);
+            paths.push_back({p.first + size, pointsOf(segments)});
+        }
+        ZBTArray<float> normalised;
+        for (int i = 0; i < n; ++i) {
+            normalised.append(float(i) / float(n));
+            normalised.append(float(noise(0, 8000)));
+        }
+        for (int kind : {1, 2}) {
+            ZBTArray<FGPoint> segments;
+            fcLineSegmentGenerator(kind)(normalised, n, FGPoint(1000, 8500), 12000.0f, 1.0f, &segments);
+            paths.push_back({(kind == 1 ? "curve" : "steps") + size, pointsOf(segments)});
+        }
+    }
+    for (auto const& path : paths) {
+        SCOPED_TRACE(path.first);
+        ZBTArray<FGPoint> segments;
+        fill(segments, path.second);
+        std::vector<Points> const before = runsOf(segments);
+        FCPlotLine::thinByColumns(&segments, nullptr);
+        std::vector<Points> const after = runsOf(segments);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t r = 0; r < after.size(); ++r) {
+            Points const& in = before[r];
+            Points const& out = after[r];
+            ASSERT_GE(out.size(), 2u);
+            EXPECT_EQ(out.front(), in.front());
+            EXPECT_EQ(out.back(), in.back());
+            size_t at = 0;
+            for (auto const& p : out) {
+                while (at < in.size() && in[at] != p)
+                    ++at;
+                ASSERT_LT(at, in.size()) << "a point not of the run, or out of order: " << p.first << ","
+                                         << p.second;
+            }
+            for (size_t i = 0, stay = 0; i < out.size(); ++i) {
+                stay = i > 0 && columnOf(out[i].first) == columnOf(out[i - 1].first) ? stay + 1 : 1;
+                ASSERT_LE(stay, 4u) << "at x " << out[i].first;
+            }
+            // Every point of the run lies between the lowest and the
+            // highest point kept in its column.
+            std::map<int64_t, std::pair<int, int>> kept;
+            for (auto const& p : out) {
+                auto found = kept.find(columnOf(p.first));
+                if (found == kept.end())
+                    kept[columnOf(p.first)] = {p.second, p.second};
+                else
+                    found->second = {std::min(found->second.first, p.second), std::max(found->second.second, p.second)};
+            }
+            for (auto const& p : in) {
+                auto found = kept.find(columnOf(p.first));
+                ASSERT_TRUE(found != kept.end() && found->second.first <= p.second && p.second <= found->second.second)
+                    << "the point " << p.first << "," << p.second << " lies beyond the points kept";
+            }
+        }
+    }
 }

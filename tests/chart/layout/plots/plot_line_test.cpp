@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -557,4 +559,45 @@ TEST(FCPlotLine, PathLengths)
     EXPECT_EQ(lengths.data[0], 0.0f);
     // (250, 999) to (750, 0).
     EXPECT_FLOAT_EQ(lengths.data[1], sqrtf(500.0f * 500.0f + 999.0f * 999.0f));
+}
+
+// A series of 12,000 values that leap between the upper and the lower part
+// of the axis across a plot 12,000 twips wide (some 20 values a pixel
+// column): its line keeps at most four points in a quarter of a pixel
+// column, and in each the lowest and the highest of its points.
+TEST(FCPlotLine, DenseLineKeepsEachColumnsExtremes)
+{
+    int const n = 12000;
+    std::vector<double> const values = leapingValues(n, 130);
+    LineChart chart(n, {values}, FGRect(0, 11999, 0, 5999));
+    ZBTArray<FGPoint> segments, points;
+    ZBTArray<int> indices;
+    chart.layOut(0, segments, points, indices);
+    ASSERT_EQ(points.count, n);
+    std::map<int, std::pair<int, int>> data, drawn;
+    auto widen = [](std::map<int, std::pair<int, int>>& range, FGPoint const& p) {
+        auto found = range.find(p.x / 5);
+        if (found == range.end())
+            range[p.x / 5] = {p.y, p.y};
+        else
+            found->second = {std::min(found->second.first, p.y), std::max(found->second.second, p.y)};
+    };
+    for (int i = 0; i < points.count; ++i)
+        widen(data, points.data[i]);
+    int stay = 0;
+    for (int k = 0; 2 * k + 1 < segments.count; ++k) {
+        FGPoint const& a = segments.data[2 * k];
+        FGPoint const& b = segments.data[2 * k + 1];
+        if (k == 0) {
+            widen(drawn, a);
+            stay = 1;
+        } else {
+            ASSERT_EQ(a, segments.data[2 * k - 1]) << "one run";
+        }
+        widen(drawn, b);
+        stay = b.x / 5 == a.x / 5 ? stay + 1 : 1;
+        ASSERT_LE(stay, 4) << "at x " << b.x;
+    }
+    EXPECT_EQ(drawn, data);
+    EXPECT_LT(segments.count, 2 * 4 * 2400);
 }

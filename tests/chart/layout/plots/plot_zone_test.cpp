@@ -558,3 +558,54 @@ TEST(FCPlotZone, SelectionOutlines)
     EXPECT_EQ(FCElementSelRep::headerFlags(labelCells.data[0].x), 7);
     chart.frame.area.chartArea = nullptr;
 }
+
+// A region of 7,000 values that leap up and down across 7,000 twips (five
+// to a quarter of a pixel column), outlined, zones every 700 categories:
+// its edge is thinned, and each zone boundary moves back to the point kept
+// at or before it in its column, less than a quarter of a pixel. The ten
+// bands tile the region from its first value to its last, each starting
+// where the one before ends, within a quarter of a pixel of its category
+// boundary.
+TEST(FCPlotZone, DenseZonesKeepTheirBoundariesWithinAQuarterPixel)
+{
+    int const n = 7000;
+    std::vector<double> const values = leapingValues(n, 130);
+    ZoneChart chart(n, {values});
+    chart.zones(700);
+    chart.zoneStyle->dividerLine.fill.type = kFCFillNone;
+    FCSeriesStyle& series = chart.seriesStyle(0);
+    series.showZoneLine = false;
+    series.defaultValueStyle.area.line.kind = 1;
+    series.defaultValueStyle.area.line.width = 20;
+    chart.build();
+    FCNodesArray* fills = chart.fills(0);
+    ASSERT_NE(fills, nullptr);
+    ASSERT_EQ(fills->count, 1 + 10);
+    Extent const region = extentOf(fills->data[0]);
+    EXPECT_EQ(region.x0, 0);
+    EXPECT_EQ(region.x1, n - 1);
+    int32_t x = region.x0;
+    for (int b = 0; b < 10; ++b) {
+        SCOPED_TRACE(b);
+        Extent const band = extentOf(fills->data[1 + b]);
+        EXPECT_EQ(fillColor(fills->data[1 + b]), b % 2 ? 0x28323c : 0x0a141e);
+        EXPECT_EQ(band.x0, x);
+        if (b > 0) {
+            EXPECT_LE(band.x0, 700 * b);
+            EXPECT_GT(band.x0, 700 * b - 6);
+        }
+        x = band.x1;
+    }
+    EXPECT_EQ(x, region.x1);
+    // The edge keeps at most four points in a column.
+    ZBTArray<FGPoint> top, closing, previous;
+    int32_t baseline = 0;
+    chart.edgeOf(0, top, closing, nullptr, previous, &baseline);
+    ASSERT_GT(top.count, 0);
+    int stay = 1;
+    for (int i = 0; i + 1 < top.count; i += 2) {
+        stay = top.data[i].x / 5 == top.data[i + 1].x / 5 ? stay + 1 : 1;
+        ASSERT_LE(stay, 4) << "at x " << top.data[i + 1].x;
+    }
+    EXPECT_LT(top.count, 2 * 4 * 1400 + 10);
+}

@@ -151,6 +151,20 @@ inline std::vector<std::pair<int, int>> pointList(ZBTArray<FGPoint> const& a)
     return out;
 }
 
+// n values on an axis of 0 to 100 that leap between its lower part (0 to
+// 39) and its upper part (60 to 99) in turn, from a fixed generator of the
+// seed: the dense noisy series whose neighbours never lie close.
+inline std::vector<double> leapingValues(int n, unsigned seed)
+{
+    std::vector<double> values;
+    unsigned state = seed;
+    for (int i = 0; i < n; ++i) {
+        state = state * 1103515245u + 12345u;
+        values.push_back(double((state >> 16) % 40u) + (i % 2 ? 0 : 60));
+    }
+    return values;
+}
+
 inline std::vector<wchar_t const*> categoryNames(int n)
 {
     static wchar_t const* const names[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h",
