@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
                     forms[kFCFactNumber] += 1;
                     forms[kFCFactNegative] += value < 0;
                 }
-                check(passed >= kFCPassedNothing && passed <= kFCPassedDigits);
+                check(passed >= kFCPassedNothing && passed <= kFCPassedBrackets);
                 check(passed == kFCPassedNothing || kind == kFCCellNumber || kind == kFCCellText);
                 passedOver += passed != kFCPassedNothing;
                 if (passed != kFCPassedNothing && r >= (sheet.titlesInFirstRow ? 1 : 0)

@@ -526,6 +526,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          from, seen.line, seen.column, static_cast<unsigned>(seen.lineForm), more.getChars(),
                          cut.getChars());
     }
+    case kFCFaultQuotedBreaks:
+        if (seen.count > 1)
+            return zbFormatW(L"%lld cells in double quotes of %s hold a line break, the first from line %d to line %d: "
+                             L"quotes are not read, and each of their lines is read as a row of its own",
+                             static_cast<long long>(seen.count), from, seen.line, seen.column);
+        return zbFormatW(L"a cell in double quotes of %s holds a line break, from line %d to line %d: quotes are not "
+                         L"read, and each of its lines is read as a row of its own",
+                         from, seen.line, seen.column);
     case kFCFaultSpaces:
         if (seen.textSample)
             return zbFormatW(L"every line of %s is one field, though each holds spaces between its fields, so %s is "
@@ -565,6 +573,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         return zbFormatW(L"the first row of %s holds a cell more than the rows below it, starting with %s, so its "
                          L"titles stand one column right of their values",
                          from, shown(seen.sample).getChars());
+    case kFCFaultSplitThousands:
+        if (seen.count > 1)
+            return zbFormatW(L"%lld lines of %s, the first line %d, %s, hold a number written with ',' between its "
+                             L"thousands, which the delimiter splits into two cells: the cells after it shift",
+                             static_cast<long long>(seen.count), from, seen.line, shown(seen.sample).getChars());
+        return zbFormatW(L"line %d of %s, %s, holds a number written with ',' between its thousands, which the "
+                         L"delimiter splits into two cells: the cells after it shift",
+                         seen.line, from, shown(seen.sample).getChars());
     case kFCFaultWideLines:
         if (seen.count > 1)
             return zbFormatW(L"%lld lines of %s hold more cells than the %d of the table's lines, the first line %d, "
@@ -619,16 +635,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
     case kFCFaultGroupsAsDecimals: {
         ZBStringW mark = shown(markOf(seen.sample));
         return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the decimal "
-                         L"separator (%s), though beside the whole numbers of their rows or columns they stand only "
-                         L"as thousands: %s separates thousands",
-                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars(), mark.getChars());
+                         L"separator (%s), though beside the whole numbers of their lines they stand as thousands do",
+                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars());
     }
     case kFCFaultDecimalsAsGroups: {
         ZBStringW mark = shown(markOf(seen.sample));
         return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the thousands "
-                         L"separator (%s), though beside the whole numbers of their rows or columns they stand only "
-                         L"as decimals: %s is the decimal separator",
-                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars(), mark.getChars());
+                         L"separator (%s), though beside the whole numbers of their lines they stand as decimals do",
+                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars());
     }
     case kFCFaultGluedNumbers: {
         ZBStringW cell = cellShown(seen);
@@ -722,6 +736,8 @@ ZBStringW stayingHint(FCJudgement const& judgement)
     switch (seen.fault) {
     case kFCFaultBadBytes:
         return ZBStringW(L"save the text as UTF-8");
+    case kFCFaultQuotedBreaks:
+        return ZBStringW(L"write every cell on one line");
     case kFCFaultEmptyLines:
         if (drops.editCount > 0)
             return editText(drops);
@@ -757,6 +773,8 @@ ZBStringW stayingHint(FCJudgement const& judgement)
         return ZBStringW(L"put a delimiter before the first cell of the first line");
     case kFCFaultLongHeader:
         return ZBStringW(L"remove the first cell of the first line");
+    case kFCFaultSplitThousands:
+        return ZBStringW(L"quote the numbers or write them without ','");
     case kFCFaultWideLines:
         if (seen.count > 1)
             return zbFormatW(L"write every line with %d cells", seen.column);
@@ -941,6 +959,10 @@ ZBStringW fcGenPassedOverWarning(FCGenCmdLine const& record, FCPassedOver const&
         break;
     case kFCPassedMinusAfter:
         why = L"the minus after its number is not read (write the minus before the number)";
+        break;
+    case kFCPassedBrackets:
+        why = L"the brackets around its number, a ledger's negative, are not read as a minus (write a negative "
+              L"number with '-' before it)";
         break;
     default:
         why = L"its digits other than 0 to 9 or its fraction sign are not read (write the number with the digits "

@@ -239,6 +239,14 @@ struct FCReadFacts {
     int64_t otherWidths = 0;
     int32_t firstFull = -1;
     int32_t firstFullWidth = 0;
+    // The lines after the first full one, wider than it, that hold a whole
+    // number of exactly three digits right after one of one to three, in
+    // a reading of commas: a number written with commas between its
+    // thousands, split at them. How many, the first (from 0) and its
+    // characters (at most kFCWidthTextChars).
+    int64_t splitLines = 0;
+    int32_t firstSplit = -1;
+    ZBStringW splitText;
     // The lines of two cells or more, and those of them that end with a
     // delimiter (an empty field after their last cell that holds
     // something).
@@ -248,8 +256,9 @@ struct FCReadFacts {
     // (kFCFactHeld's cells hold them).
     int64_t heldCharacters = 0;
 
-    // The width most lines of the table have (the wider on a tie; the
-    // first full line's where no other line is full); 0 for none.
+    // The width of the table: the width most lines have (the wider on a
+    // tie), or the first full line's where it is wider (the columns it
+    // names); 0 for none.
     int32_t tableWidth() const;
     // The widest line's width kept (of one cell: 1; of none: 0).
     int32_t widestLine() const;
@@ -382,6 +391,13 @@ struct FCTextShape {
     // ends the number there ("1?500,5" read as 1): how many, and the first.
     int64_t badCuts = 0;
     FCFactCell firstBadCut;
+    // Cells in double quotes that hold a line break (a line's last quote
+    // opens a field, and a later line's first quote ends one): each of
+    // their lines is read as a row of its own. How many, and the lines of
+    // the first one's opening and closing quotes (from 0).
+    int64_t quotedBreaks = 0;
+    int32_t breakOpens = -1;
+    int32_t breakCloses = -1;
     // The facts of the whole text's reading.
     FCReadFacts facts;
     // Every other reading of the text, where the load surveyed them; null

@@ -109,13 +109,17 @@ bool isDottedDate(wchar_t const* text)
     return *p == 0 || iswspace(static_cast<wint_t>(*p));
 }
 
-// Whether text starts with two runs of digits each after a dash and then a
-// mark before a digit: what a number read from the start of a date leaves
-// where a further field follows the date ("-01-01,823.1").
+// Whether text starts with two runs of digits each after a dash (or each
+// after a slash) and then a mark before a digit: what a number read from
+// the start of a date leaves where a further field follows the date
+// ("-01-01,823.1", "/1/2024,739.4").
 bool dateRest(wchar_t const* text)
 {
+    wchar_t const apart = *text;
+    if (apart != L'-' && apart != L'/')
+        return false;
     for (int run = 0; run < 2; ++run) {
-        if (*text != L'-' || !isDigit(text[1]))
+        if (*text != apart || !isDigit(text[1]))
             return false;
         for (++text; isDigit(*text); ++text) {
         }
@@ -271,6 +275,14 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
         return false;
     wchar_t const decimal = parser.decimalSeparator;
     wchar_t const thousands = parser.thousandsSeparator;
+    // A number in double quotes, as spreadsheets and data tools quote
+    // every cell, reads as the number inside them: the number rule passes
+    // the quotes over.
+    if (length >= 3 && fieldChar(*begin) == L'"' && fieldChar(end[-1]) == L'"' && decimal != L'"'
+        && thousands != L'"') {
+        ++begin;
+        --end;
+    }
     // A separator that is a digit or a sign would take characters of the
     // form out of the number.
     auto inNumbers = [](wchar_t c) { return isDigit(c) || c == L'+' || c == L'-' || c == 0x2212; };
@@ -616,6 +628,8 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
         report(passed, kFCPassedMinusAfter);
     else if (used > 0 && isOtherDash(before))
         report(passed, kFCPassedSign);
+    else if (used > 0 && before == L'(' && *stop == L')' && stop[1] == 0)
+        report(passed, kFCPassedBrackets);
     if (used == 0)
         return false;
     *value = number;

@@ -71,6 +71,9 @@ inline bool heldDelimiter(wchar_t c, wchar_t before, wchar_t after, uint8_t own)
     }
 }
 
+// The bit of a comma among a reading's own delimiters (ownDelimiters).
+constexpr uint8_t kOwnCommas = 8;
+
 // The delimiters of a reading among those heldDelimiter knows, as its own
 // argument.
 uint8_t ownDelimiters(ZBStringW const& delimiters)
@@ -746,12 +749,15 @@ public:
         m_startKind = kFCCellEmpty;
         m_endKind = kFCCellEmpty;
         m_row = FCLineMagnitudes();
+        m_groupColumn = -2;
+        m_split = false;
     }
 
     // One cell of the line read, in column `column`, as kind and value,
     // with what its reading passed over and its form; text() gives its text
     // (trimmed). chars: its characters where they are a text the loader
-    // decoded (null for a plain number), length of them.
+    // decoded (null for a plain number); length: its characters (a plain
+    // number's too).
     //
     // Most cells of a table are numbers past its title lines whose reading
     // passed nothing over and whose ends hold no quote or blank: such a
@@ -766,7 +772,7 @@ public:
             && (!chars || ((!mayQuote(chars, length) || !quotes()) && !mayHold(chars, length)))) {
             m_width = column + 1;
             m_endKind = kFCCellNumber;
-            return markedNumber(kFCPlaceInside, column, value, form, text);
+            return markedNumber(kFCPlaceInside, column, value, form, length, text);
         }
         return anyCell(column, kind, value, passed, form, chars, length, text, scan);
     }
@@ -820,8 +826,15 @@ public:
                 ++facts.emptyEndLines;
             if (!countWidth(line, begin, end))
                 return false;
+            // Wider than the first full line, by a number split at its
+            // thousands.
+            if (m_split && line > facts.firstFull && m_width > facts.firstFullWidth && facts.splitLines++ == 0) {
+                facts.firstSplit = line;
+                appendChars(begin, end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end, facts.splitText);
+            }
         }
-        if (m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3) {
+        bool rule = m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3;
+        if (rule) {
             if (facts.ruleLines++ == 0) {
                 facts.firstRule = line;
                 appendChars(begin, end, facts.ruleText);
@@ -857,7 +870,9 @@ public:
             facts.notes = 0;
             facts.noteText = ZBStringW();
             m_afterNotes = false;
-        } else if (facts.lastFull >= 0 && !m_afterNotes) {
+        } else if (facts.lastFull >= 0 && !m_afterNotes && !rule) {
+            // A rule below the table (a frame's last line) stands between
+            // the table and its notes, as an empty line does.
             bool note = cells == 1 && m_note;
             if (cells == 0 || note) {
                 if (facts.notesFrom < 0)
@@ -999,7 +1014,7 @@ private:
                 m_noteText = ZBStringW(chars);
         }
         if (kind == kFCCellNumber) {
-            bool stored = markedNumber(place, column, value, form, text);
+            bool stored = markedNumber(place, column, value, form, length, text);
             if (!chars || !stored)
                 return stored;
         } else if (kind == kFCCellDate) {
@@ -1056,9 +1071,11 @@ private:
     // or passed over, then those of every number.
     template <class Text>
     __attribute__((always_inline)) bool markedNumber(int place, int32_t column, double value,
-                                                     FCNumberForm const& form, Text const& text)
+                                                     FCNumberForm const& form, int length, Text const& text)
     {
         int32_t const kind = kFCCellNumber;
+        if (m_own & kOwnCommas)
+            groups(column, value, length);
         if (form.apostrophe)
             ++m_facts->apostropheNumbers;
         if (form.cut || form.looseMark || form.looseSpace) {
@@ -1072,6 +1089,17 @@ private:
                 count(kFCFactLooseSpace, place, column, kind, value, text, 0);
         }
         return number(place, column, value, form, text);
+    }
+
+    // A whole number of exactly three digits right after one of one to
+    // three (length: the characters of each): a number that a comma text
+    // writes with commas between its thousands, split at them.
+    __attribute__((always_inline)) void groups(int32_t column, double value, int length)
+    {
+        bool whole = value >= 0 && value < 1000 && value == std::floor(value);
+        if (whole && length == 3 && column == m_groupColumn + 1)
+            m_split = true;
+        m_groupColumn = whole && value >= 1 && length <= 3 ? column : -2;
     }
 
     // The facts of every number cell at its place: its sign, its marks and
@@ -1179,6 +1207,8 @@ private:
     int32_t m_startKind = kFCCellEmpty; // the kinds of its first cell and of its last that holds something
     int32_t m_endKind = kFCCellEmpty;
     FCLineMagnitudes m_row;
+    int32_t m_groupColumn = -2; // the column of its last number of one to three digits, -2 for none
+    bool m_split = false;       // it holds a number split at its thousands (groups)
     ZBStringW m_noteText;
     // Over the lines.
     bool m_stable;
@@ -1407,9 +1437,11 @@ public:
     // lines read stay where they are; headLines: the lines of the head;
     // quotes: the text may hold a double quote (a text of none is read by
     // the spreadsheet's reading as by its commas', which is not counted
-    // then).
+    // then); present: the delimiters the text holds, a bit (1 << d) each
+    // (a reading of one the text does not hold reads every line as one
+    // field, which the judge does not try: it is not counted).
     Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
-           FCReadingSurvey* out, bool quotes = true)
+           FCReadingSurvey* out, bool quotes = true, unsigned present = ~0u)
         : m_out(out), m_savedOn(quotes)
     {
         out->headLines = headLines;
@@ -1434,8 +1466,8 @@ public:
             bool spaces = d == kFCSurveySpaces;
             bool same = delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
                         && merge == spaces && d != kFCSurveyQuotedCommas;
-            out->counted[d] = d == kFCSurveyQuotedCommas ? quotes : !same;
-            if (same || d == kFCSurveyQuotedCommas)
+            out->counted[d] = d == kFCSurveyQuotedCommas ? quotes : !same && (present & (1u << d));
+            if (!out->counted[d] || d == kFCSurveyQuotedCommas)
                 continue;
             m_readings[d] = new Reading<C>(ZBStringW(kFCSurveyCharacters[d], 1), spaces, stable);
             m_failed = m_failed || !m_readings[d] || m_readings[d]->delimiters.failed;
@@ -1825,7 +1857,7 @@ private:
         };
         formFacts(d, column, begin, end, f.kind, f.form, f.passed, text);
         return r.counter.cell(column, f.kind, f.value, f.passed, f.form, f.plain ? nullptr : decoded.chars(),
-                              f.plain ? 0 : decoded.count, text, f.plain ? nullptr : scan);
+                              f.plain ? static_cast<int>(end - begin) : decoded.count, text, f.plain ? nullptr : scan);
     }
 
     // Whether field [begin, end) of a reading of own delimiters glues
@@ -2102,6 +2134,8 @@ public:
         bool facts = m_facts.on();
         if (facts)
             m_facts.beginLine(m_line, p, lineEnd);
+        if (m_shape && findChar(p, lineEnd, C('"')))
+            quotedBreak(p, lineEnd);
         if (m_survey)
             m_survey->beginLine(m_line, p, lineEnd);
 
@@ -2138,11 +2172,12 @@ public:
                         ZBStringW plain;
                         return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
                     };
-                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, 0, text))
+                    int length = static_cast<int>(fieldEnd - q);
+                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text))
                         return false;
                     if (m_survey
                         && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
-                                              0, text))
+                                              length, text))
                         return false;
                 }
                 continue;
@@ -2237,6 +2272,46 @@ public:
     }
 
 private:
+    // A line that holds a double quote: where its quotes are odd, its last
+    // one opens a field (at the line's start or after a delimiter) and a
+    // later line's first one ends a field (before a delimiter or the
+    // line's end), a quoted cell holds the line break between them.
+    __attribute__((noinline)) void quotedBreak(C const* begin, C const* end)
+    {
+        auto delimits = [](C c) { return c == C(',') || c == C(';') || c == C('\t') || c == C('|'); };
+        int quotes = 0;
+        C const* first = nullptr;
+        C const* last = nullptr;
+        for (C const* q = begin; q < end; ++q) {
+            if (*q != C('"'))
+                continue;
+            ++quotes;
+            first = first ? first : q;
+            last = q;
+        }
+        if (quotes % 2 == 0)
+            return;
+        if (m_breakOpen < 0) {
+            C const* before = last;
+            while (before > begin && before[-1] == C(' '))
+                --before;
+            if (before == begin || delimits(before[-1]))
+                m_breakOpen = m_line;
+            return;
+        }
+        C const* after = first + 1;
+        while (after < end && *after == C(' '))
+            ++after;
+        if (after < end && !delimits(*after))
+            return;
+        FCTextShape& shape = *m_shape;
+        if (shape.quotedBreaks++ == 0) {
+            shape.breakOpens = m_breakOpen;
+            shape.breakCloses = m_line;
+        }
+        m_breakOpen = -1;
+    }
+
     // Counts into *m_shape the bytes of the field [begin, end) of the line
     // that starts at line that are no part of a UTF-8 character (the
     // decoder's malformed sequences, and a sequence the field's end cuts
@@ -2307,6 +2382,7 @@ private:
     ValuelessLines m_valueless;
     ZBStringW m_text;
     int32_t m_line = 0;
+    int32_t m_breakOpen = -1; // the line whose last quote opened a field not closed yet (quotedBreak)
 };
 
 // The line and field loops of loadText for narrow (char) or wide text:
@@ -2353,8 +2429,11 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     Survey<C>* counting = nullptr;
     if (shape && survey) {
         surveyed = new FCReadingSurvey;
+        unsigned present = 0;
+        for (int d = 0; d < kFCSurveyDelimiters; ++d)
+            present |= findChar(begin, end, C(kFCSurveyCharacters[d])) ? 1u << d : 0u;
         counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed,
-                                            findChar(begin, end, C('"')) != nullptr)
+                                            findChar(begin, end, C('"')) != nullptr, present)
                             : nullptr;
         if (!counting || counting->failed()) {
             delete counting;
@@ -2417,15 +2496,74 @@ wchar_t const* const kMonthWords[] = {
     L"febbraio", L"mag", L"maggio", L"giu", L"giugno", L"lug", L"luglio", L"set", L"settembre", L"ott", L"ottobre",
     L"dicembre", L"mrt", L"maart", L"mei", L"januari", L"februari", L"augustus"};
 
+// The words of periods by their number (a quarter, a half, a fiscal year;
+// a day, a week, a month, a period or a year), lower case.
+wchar_t const* const kNumberedWords[] = {L"q", L"h",   L"fy",  L"m",  L"mo",   L"month",  L"d", L"day",  L"w",
+                                         L"wk", L"kw", L"cw", L"week", L"p", L"period", L"y", L"yr", L"year"};
+
+// What a word of a cell names among the periods' words: found by its hash
+// in a table made once, so that a cell of text costs one look whatever the
+// number of words.
+enum PeriodWord { kNoPeriodWord, kMonthWord, kNumberedWord };
+
+class PeriodWords {
+public:
+    PeriodWords()
+    {
+        for (wchar_t const* word : kMonthWords)
+            add(word, kMonthWord);
+        for (wchar_t const* word : kNumberedWords)
+            add(word, kNumberedWord);
+    }
+
+    PeriodWord find(wchar_t const* word) const
+    {
+        for (unsigned i = hashOf(word) % kSlots; m_slots[i].word; i = (i + 1) % kSlots) {
+            if (wcscmp(m_slots[i].word, word) == 0)
+                return m_slots[i].kind;
+        }
+        return kNoPeriodWord;
+    }
+
+private:
+    // Twice the words and more: a search ends after few slots.
+    static constexpr unsigned kSlots = 512;
+
+    struct Slot {
+        wchar_t const* word = nullptr;
+        PeriodWord kind = kNoPeriodWord;
+    };
+
+    static unsigned hashOf(wchar_t const* word)
+    {
+        unsigned hash = 2166136261u;
+        for (; *word; ++word)
+            hash = (hash ^ static_cast<unsigned>(*word)) * 16777619u;
+        return hash;
+    }
+
+    void add(wchar_t const* word, PeriodWord kind)
+    {
+        unsigned i = hashOf(word) % kSlots;
+        while (m_slots[i].word)
+            i = (i + 1) % kSlots;
+        m_slots[i].word = word;
+        m_slots[i].kind = kind;
+    }
+
+    Slot m_slots[kSlots];
+};
+
 // The letters of a word from p, in lower case, into word (at most most - 1
-// of them); the end of the word.
+// of them); the end of the word, or the letter after the first most - 1
+// where it is longer (no period's word is).
 wchar_t const* lowerWord(wchar_t const* p, wchar_t* word, int most)
 {
     int n = 0;
-    while (*p && iswalpha(static_cast<wint_t>(*p))) {
-        if (n < most - 1)
-            word[n++] = static_cast<wchar_t>(towlower(static_cast<wint_t>(*p)));
-        ++p;
+    for (; *p && iswalpha(static_cast<wint_t>(*p)); ++p) {
+        if (n == most - 1)
+            return p + 1;
+        word[n++] = static_cast<wchar_t>(towlower(static_cast<wint_t>(*p)));
     }
     word[n] = 0;
     return p;
@@ -2479,32 +2617,14 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
         return false;
     }
     // A quarter, a half, a fiscal year; a day, a week, a month, a period
-    // or a year by its number.
-    static wchar_t const* const kNumbered[] = {L"q",   L"h",     L"fy",     L"m",      L"mo", L"month",
-                                               L"d",   L"day",   L"w",      L"wk",     L"kw", L"cw",
-                                               L"week", L"p",    L"period", L"y",      L"yr", L"year"};
+    // or a year by its number; or a month by its name.
     wchar_t word[16];
     wchar_t const* after = lowerWord(p, word, 16);
-    int letters = static_cast<int>(after - p);
-    if (letters == 0)
+    if (after == p)
         return false;
-    // A word whose first letter (of a to z) starts no numbered name and no
-    // month's name is none of them.
-    static uint32_t const kFirstLetters = [] {
-        uint32_t mask = 0;
-        for (wchar_t const* w : kNumbered)
-            mask |= 1u << (w[0] - L'a');
-        for (wchar_t const* w : kMonthWords)
-            mask |= 1u << (w[0] - L'a');
-        return mask;
-    }();
-    if (word[0] >= L'a' && word[0] <= L'z' && !(kFirstLetters & (1u << (word[0] - L'a'))))
-        return false;
-
-    bool numbered = false;
-    for (wchar_t const* name : kNumbered)
-        numbered = numbered || wcscmp(word, name) == 0;
-    if (numbered) {
+    static PeriodWords const words;
+    PeriodWord found = after - p < 16 ? words.find(word) : kNoPeriodWord;
+    if (found == kNumberedWord) {
         wchar_t const* q = after;
         while (*q == L' ')
             ++q;
@@ -2522,11 +2642,7 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
                                          : number >= 0 && n <= 4;
         return inRange && endsOrYear(q + n);
     }
-    for (wchar_t const* month : kMonthWords) {
-        if (wcscmp(word, month) == 0)
-            return endsOrYear(after);
-    }
-    return false;
+    return found == kMonthWord && endsOrYear(after);
 }
 
 bool FCRawSheet::isNoteText(wchar_t const* text)
@@ -2612,7 +2728,10 @@ int32_t FCReadFacts::tableWidth() const
             most = w.lines;
         }
     }
-    return most > 0 ? width : firstFull >= 0 ? firstFullWidth : 0;
+    // The first full line names the columns: a column it names is the
+    // table's though most lines leave it empty.
+    int32_t header = firstFull >= 0 ? firstFullWidth : 0;
+    return most > 0 && width > header ? width : header;
 }
 
 int32_t FCReadFacts::widestLine() const

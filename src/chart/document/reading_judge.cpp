@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <initializer_list>
+#include <utility>
 
 #include "base/byte_order_mark.h"
 #include "chart/document/raw_sheet.h"
@@ -99,6 +100,9 @@ struct Reading {
     bool set = false;
 };
 
+// The order of readings: fewer faults; then, among the readings left,
+// fewer edits, fewer changed options, and fewer faults of magnitudes, the
+// likeness that orders what a warning names.
 bool better(FCReadingScore const& a, FCReadingScore const& b)
 {
     if (!a.sameFaults(b))
@@ -107,6 +111,8 @@ bool better(FCReadingScore const& a, FCReadingScore const& b)
         return a.edits < b.edits;
     if (a.changes != b.changes)
         return a.changes < b.changes;
+    if (a.magnitudes != b.magnitudes)
+        return a.magnitudes < b.magnitudes;
     return a.secondary < b.secondary;
 }
 
@@ -329,6 +335,9 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
         facts.widths[i] = whole.widths[i];
     facts.widthCount = whole.widthCount;
     facts.otherWidths = whole.otherWidths;
+    facts.splitLines = whole.splitLines;
+    facts.firstSplit = whole.firstSplit;
+    facts.splitText = whole.splitText;
     if (whole.firstFull >= 0 && whole.firstFull < context.shape->headLines)
         facts.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : whole.firstFullWidth;
     return facts;
@@ -512,7 +521,9 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
     form.pairs = hasX;
     form.emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
+    form.splitNumbers = facts.splitLines > 0;
     form.badBytes = context.shape->badBytes;
+    form.quotedBreaks = context.shape->quotedBreaks;
     form.badCuts = context.shape->badCuts;
     return form;
 }
@@ -538,7 +549,8 @@ void scoreSheet(FCRawSheet const& head, FCTextShape const& seen, Context const& 
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
             FCReadingView view = {&head, inRows, titleRow, titleColumn, rows, columns, run.titlesInFirstRow,
-                                  run.titlesInFirstColumn, run.seriesInRows, &facts};
+                                  run.titlesInFirstColumn, &facts,
+                                  !sameFormat(run, load.decimal, load.thousands)};
             FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
             score.edits = edits.count;
             score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
@@ -658,9 +670,9 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
 // The faults a reading keeps that no option mends, in the order a message
 // names them.
 int const kStayingOrder[] = {
-    kFCFaultBadBytes,
+    kFCFaultBadBytes,    kFCFaultQuotedBreaks,
     kFCFaultLineAbove,   kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,  kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter, kFCFaultEmptyColumn,
+    kFCFaultLongHeader,  kFCFaultSplitThousands,  kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter, kFCFaultEmptyColumn,
     kFCFaultIndexColumn, kFCFaultEmptyLines,      kFCFaultSplitQuotes,  kFCFaultDottedDates, kFCFaultCutNumbers,
     kFCFaultLooseMarks,  kFCFaultGluedNumbers,    kFCFaultTitlesOnly,   kFCFaultWordValues,  kFCFaultStockOrder,
     kFCFaultLoneLines,   kFCFaultStockSeries,     kFCFaultOneValue,     kFCFaultOneCategory, kFCFaultNegativeSlices,
@@ -668,9 +680,10 @@ int const kStayingOrder[] = {
 
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
-    kFCFaultBadBytes,
+    kFCFaultBadBytes,        kFCFaultQuotedBreaks,
     kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,      kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter,
+    kFCFaultLongHeader,      kFCFaultSplitThousands,  kFCFaultWideLines,       kFCFaultStartDelimiter,
+    kFCFaultEndDelimiter,
     kFCFaultEmptyColumn,     kFCFaultIndexColumn,
     kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,  kFCFaultLooseMarks,   kFCFaultGroupsAsDecimals,
     kFCFaultDecimalsAsGroups, kFCFaultDottedDates,    kFCFaultGluedNumbers, kFCFaultTitlesOnly,  kFCFaultWordValues,
@@ -679,6 +692,12 @@ int const kMendedOrder[] = {
     kFCFaultOneCategory,
     kFCFaultNegativeSlices,  kFCFaultWordCells,
 };
+
+// Whether a fault is the text's own, which every reading keeps alike.
+bool isTextFault(int fault)
+{
+    return fault == kFCFaultBadBytes || fault == kFCFaultQuotedBreaks;
+}
 
 FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& shape)
 {
@@ -702,6 +721,13 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
             seen.cutLine = shape.firstBadCut.line + 1;
             seen.cutColumn = shape.firstBadCut.column + 1;
         }
+        return seen;
+    }
+    if (fault == kFCFaultQuotedBreaks) {
+        seen.fault = fault;
+        seen.line = shape.breakOpens + 1;
+        seen.column = shape.breakCloses + 1;
+        seen.count = shape.quotedBreaks;
         return seen;
     }
     seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
@@ -1006,6 +1032,8 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
 {
     FCReading const& run = context.run;
     FCReading next = advice.options;
+    // A format the advice names is given, followed.
+    next.formatGiven = run.formatGiven || advice.decimalChanged || advice.thousandsChanged;
     next.titlesInFirstRow = advice.options.titlesInFirstRow >= 0 ? advice.options.titlesInFirstRow
                                                                 : run.titlesInFirstRow;
     next.titlesInFirstColumn = advice.options.titlesInFirstColumn >= 0 ? advice.options.titlesInFirstColumn
@@ -1050,18 +1078,37 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     advised.shape = &shape;
     advised.run = next;
     if (!context.whole) {
-        Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
-        if (!scan)
-            return failed;
-        shape.facts = scan->shape.facts;
-        shape.survey = scan->shape.survey;
-        shape.valuelessForm = scan->shape.valuelessForm;
-        shape.valuelessText = scan->shape.valuelessText;
+        FCReadingSurvey const* survey = context.shape->survey;
+        int32_t rowEnd = kFCCellEmpty, lastStart = kFCCellEmpty;
+        if (advice.editCount == 0 && sameDelimiters(load, run) && survey
+            && survey->formatOf(next.decimalSeparator, next.thousandsSeparator) >= 0) {
+            // The text as given, read at the run's delimiters in another
+            // number format, orientation or title flag: its facts and every
+            // other reading of it are those the survey counted as the text
+            // was read (in the run's format, which the survey's first is).
+            FCReadFacts const& facts = context.shape->facts;
+            shape.facts = facts;
+            shape.survey = context.shape->survey;
+            shape.valuelessForm = context.shape->valuelessForm;
+            shape.valuelessText = context.shape->valuelessText;
+            rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
+            lastStart = facts.lastRowStartKind;
+        } else {
+            Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
+            if (!scan)
+                return failed;
+            shape.facts = scan->shape.facts;
+            shape.survey = scan->shape.survey;
+            shape.valuelessForm = scan->shape.valuelessForm;
+            shape.valuelessText = scan->shape.valuelessText;
+            rowEnd = scan->rowEndKind;
+            lastStart = scan->lastRowStartKind;
+        }
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
         bool row = false, column = false;
-        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, scan->rowEndKind,
-                                     scan->lastRowStartKind, &row, &column);
+        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd, lastStart,
+                                     &row, &column);
         if (next.titlesInFirstRow < 0)
             sheet.titlesInFirstRow = row;
         if (next.titlesInFirstColumn < 0)
@@ -1094,10 +1141,13 @@ bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 }
 
 // The first number of one mark before three digits in the whole text (its
-// text empty for none), and what the separators of load read it as.
-double markedValue(Context const& context, Load const& load, ZBStringW* text)
+// text empty for none) as the reading of load's delimiters and edits
+// counts it, and what the separators of load read it as.
+double markedValue(Context const& context, Load const& load, FCEditList const& edits, ZBStringW* text)
 {
-    FCCellFact const& three = context.shape->facts.cells[kFCFactThree];
+    Surveyed const surveyed = surveyedFacts(context, load, edits);
+    FCReadFacts const& facts = surveyed.known ? surveyed.whole : context.shape->facts;
+    FCCellFact const& three = facts.cells[kFCFactThree];
     FCFactCell const* first = three.firstCell(false, false);
     if (!first)
         return 0;
@@ -1109,6 +1159,79 @@ double markedValue(Context const& context, Load const& load, ZBStringW* text)
     int32_t kind = kFCCellEmpty;
     parser.parseText(first->text.getChars(), &value, &kind);
     return value;
+}
+
+// Another number format of a reading (its load, edits, view): the one of
+// the same faults that reads other values (a number of the head, or the
+// first of one mark before three digits in the whole text, read
+// otherwise), of the fewest faults of magnitudes; with fewerLikenesses,
+// only one of fewer of them than the reading's. Neither the reading's
+// format nor the run's. False for none.
+bool formatRival(Context const& context, Reading const& best, bool fewerLikenesses, Reading* rival,
+                 ZBStringW* sample)
+{
+    FCReading const& run = context.run;
+    FCRawSheet head;
+    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load))
+        return false;
+    Values values = valuesOf(head, best.titleRow, best.titleColumn);
+    ZBStringW markedText;
+    double marked = markedValue(context, best.load, best.edits, &markedText);
+    bool found = false;
+    for (int i = 0; i < int(sizeof kFormats / sizeof *kFormats) + 2; ++i) {
+        Format const& f = i < 4 ? kFormats[i] : kApostropheFormats[i - 4];
+        if ((f.decimal == best.load.decimal && f.thousands == best.load.thousands)
+            || (f.decimal == run.decimalSeparator && f.thousands == run.thousandsSeparator))
+            continue;
+        Load load = best.load;
+        load.decimal = f.decimal;
+        load.thousands = f.thousands;
+        FCRawSheet other;
+        FCTextShape otherSeen;
+        if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
+            || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
+            continue;
+        Surveyed const otherSurveyed = surveyedFacts(context, load, best.edits);
+        FCReadFacts const otherFacts = readingFacts(context, otherSurveyed, best.edits, otherSeen.facts);
+        FCReadingScore shared = fcJudgeScoreHead(other, headForm(context, load, otherFacts));
+        scoreBeyond(context, otherSurveyed, best.edits, other.columnCount, shared);
+        int otherRows, otherColumns;
+        wholeSize(context, otherSurveyed, other, &otherRows, &otherColumns);
+        FCReadingView view = {&other,
+                              best.inRows,
+                              best.titleRow,
+                              best.titleColumn,
+                              otherRows,
+                              otherColumns,
+                              run.titlesInFirstRow,
+                              run.titlesInFirstColumn,
+                              &otherFacts,
+                              !sameFormat(run, load.decimal, load.thousands)};
+        FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
+        ZBStringW otherText;
+        bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
+                          && markedValue(context, load, best.edits, &otherText) == marked;
+        if (!score.sameFaults(best.score) || score.secondary != best.score.secondary || sameValues
+            || (fewerLikenesses && score.magnitudes >= best.score.magnitudes)
+            || (found && score.magnitudes >= rival->score.magnitudes))
+            continue;
+        // A cell the two read otherwise.
+        ZBStringW shown;
+        for (int r = 0; r < head.rowCount && shown.isEmpty(); ++r) {
+            for (int c = 0; c < head.storedCells(r) && shown.isEmpty(); ++c) {
+                Cell const& a = *head.cellAt(r, c);
+                Cell const& b = *other.cellAt(r, c);
+                if (a.kind == kFCCellNumber && b.kind == kFCCellNumber && a.value != b.value)
+                    shown = a.text();
+            }
+        }
+        *sample = shown.isEmpty() ? markedText : shown;
+        *rival = best;
+        rival->load = load;
+        rival->score = score;
+        found = true;
+    }
+    return found;
 }
 
 // The second reading beside the best one, where one scores as it does and
@@ -1153,8 +1276,8 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
                               columns,
                               row ? 1 : run.titlesInFirstRow,
                               row ? run.titlesInFirstColumn : 1,
-                              run.seriesInRows,
-                              &facts};
+                              &facts,
+                              !sameFormat(run, best.load.decimal, best.load.thousands)};
         FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
         if (!score.sameFaults(best.score) || valuesOf(head, view.titleRow, view.titleColumn) == values)
             return false;
@@ -1185,65 +1308,12 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
         return best.inRows ? 1 : 2;
     if (lineRival(!best.inRows, false))
         return best.inRows ? 2 : 1;
-    // Another number format where the best reading changes the run's: the
-    // same score, other values (a number of the head, or the first of one
-    // mark before three digits in the whole text, read otherwise).
-    if (best.load.decimal == run.decimalSeparator && best.load.thousands == run.thousandsSeparator)
+    // Another number format where the best reading changes the run's, or
+    // where the magnitudes speak against a format the user did not give.
+    bool runsFormat = sameFormat(run, best.load.decimal, best.load.thousands);
+    if (runsFormat && (run.formatGiven || best.score.magnitudes == 0))
         return 0;
-    ZBStringW markedText;
-    double marked = markedValue(context, best.load, &markedText);
-    for (int i = 0; i < int(sizeof kFormats / sizeof *kFormats) + 2; ++i) {
-        Format const& f = i < 4 ? kFormats[i] : kApostropheFormats[i - 4];
-        if ((f.decimal == best.load.decimal && f.thousands == best.load.thousands)
-            || (f.decimal == run.decimalSeparator && f.thousands == run.thousandsSeparator))
-            continue;
-        Load load = best.load;
-        load.decimal = f.decimal;
-        load.thousands = f.thousands;
-        FCRawSheet other;
-        FCTextShape otherSeen;
-        if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
-            || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
-            continue;
-        Surveyed const otherSurveyed = surveyedFacts(context, load, best.edits);
-        FCReadFacts const otherFacts = readingFacts(context, otherSurveyed, best.edits, otherSeen.facts);
-        FCReadingScore shared = fcJudgeScoreHead(other, headForm(context, load, otherFacts));
-        scoreBeyond(context, otherSurveyed, best.edits, other.columnCount, shared);
-        int otherRows, otherColumns;
-        wholeSize(context, otherSurveyed, other, &otherRows, &otherColumns);
-        FCReadingView view = {&other,
-                              best.inRows,
-                              best.titleRow,
-                              best.titleColumn,
-                              otherRows,
-                              otherColumns,
-                              run.titlesInFirstRow,
-                              run.titlesInFirstColumn,
-                              run.seriesInRows,
-                              &otherFacts};
-        FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
-        ZBStringW otherText;
-        bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
-                          && markedValue(context, load, &otherText) == marked;
-        if (!score.sameFaults(best.score) || score.secondary != best.score.secondary || sameValues)
-            continue;
-        // A cell the two read otherwise.
-        for (int r = 0; r < head.rowCount && sample->isEmpty(); ++r) {
-            for (int c = 0; c < head.storedCells(r) && sample->isEmpty(); ++c) {
-                Cell const& a = *head.cellAt(r, c);
-                Cell const& b = *other.cellAt(r, c);
-                if (a.kind == kFCCellNumber && b.kind == kFCCellNumber && a.value != b.value)
-                    *sample = a.text();
-            }
-        }
-        if (sample->isEmpty())
-            *sample = markedText;
-        *rival = best;
-        rival->load = load;
-        rival->score = score;
-        return 3;
-    }
-    return 0;
+    return formatRival(context, best, runsFormat, rival, sample) ? 3 : 0;
 }
 
 // Whether the facts of the whole text show numbers whose marks another
@@ -1384,6 +1454,15 @@ FCJudgement judge(Context const& context, bool check)
             return !check || !judged.best.changes() || checked(context, judged.best, judged.stays.fault);
         FCAdvisedReading advice = adviceOf(rival, run);
         FCAdvisedReading own = judged.best;
+        if (line == 3) {
+            // A reading of the run's format named beside another is named
+            // by its format too, so that followed it is the user's word;
+            // the two in the order their magnitudes give them.
+            if (!own.decimalChanged && !own.thousandsChanged)
+                own.decimalChanged = true;
+            if (rival.score.magnitudes < best.score.magnitudes)
+                std::swap(advice, own);
+        }
         if (line == 1) {
             advice.options.titlesInFirstRow = 1;
             own.options.titlesInFirstRow = 0;
@@ -1434,9 +1513,10 @@ FCJudgement judge(Context const& context, bool check)
         // wrong chart: the run's own reading stands.
         if (judged.found.fault == kFCFaultNone)
             break;
-        // Bytes of another encoding stay in every reading, and hide no
-        // second one: the text saved as UTF-8 reads the same cells.
-        bool passed = judged.stays.fault == kFCFaultNone || judged.stays.fault == kFCFaultBadBytes
+        // Bytes of another encoding and quoted line breaks stay in every
+        // reading, and hide no second one: the text mended reads the same
+        // cells.
+        bool passed = judged.stays.fault == kFCFaultNone || isTextFault(judged.stays.fault)
                           ? withRival(judged, b)
                           : !check || checked(context, judged.best, judged.stays.fault);
         if (passed)
@@ -1444,6 +1524,30 @@ FCJudgement judge(Context const& context, bool check)
         rejected = true;
     }
     FCJudgement own = unmended();
+    if (!rejected && !run.formatGiven && current.score.magnitudes > 0 && own.found.fault == kFCFaultNone) {
+        // The run's own reading is left, its number format not the
+        // user's, and the magnitudes of its lines speak against it: both
+        // readings are named, the one they prefer first, the run's own as
+        // drawn (its format named, so that followed it is the user's).
+        Reading rival;
+        ZBStringW sample;
+        if (formatRival(context, current, true, &rival, &sample)) {
+            FCJudgement both = judgement;
+            both.best = adviceOf(rival, run);
+            both.rival = adviceOf(current, run);
+            both.rival.decimalChanged = true;
+            both.rivalLine = 3;
+            both.rivalSample = sample;
+            for (int fault : kMendedOrder) {
+                if (fcIsMagnitudeFault(fault) && current.score.has(fault) && !rival.score.has(fault))
+                    both.found = seenOf(fault, current.score.faults[fault], *context.shape);
+            }
+            if (both.found.fault != kFCFaultNone
+                && (!check
+                    || (checked(context, both.best, kFCFaultNone) && checked(context, both.rival, kFCFaultNone))))
+                return both;
+        }
+    }
     if (rejected && own.found.fault == kFCFaultNone) {
         // Better readings were found whose advice, followed, would not
         // read the table silently: what is wrong is named, with no
@@ -1458,7 +1562,7 @@ FCJudgement judge(Context const& context, bool check)
         }
     }
     // Bytes of another encoding hide no second reading of a first line.
-    if (own.found.fault != kFCFaultNone && own.found.fault != kFCFaultBadBytes)
+    if (own.found.fault != kFCFaultNone && !isTextFault(own.found.fault))
         return own;
     FCJudgement both = own;
     return withRival(both, current) ? both : own;
@@ -1570,6 +1674,13 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     // as the text was read.
     if (!shape.survey)
         return judgement;
+    if (shape.quotedBreaks > 0) {
+        // Lines that a cell's line break made are no lines of the table:
+        // no reading of them, nor an edit of them, is sound.
+        judgement.found = seenOf(kFCFaultQuotedBreaks, FCScoredFault(), shape);
+        judgement.stays = judgement.found;
+        return judgement;
+    }
     Scans scans;
     Context context;
     context.sheet = &sheet;

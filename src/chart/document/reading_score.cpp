@@ -2,6 +2,7 @@
 // and the edits of its text that mend what no option mends.
 #include "chart/document/reading_score.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -643,15 +644,15 @@ int columnIndex(FCRawSheet const& sheet, int c, double* first)
 }
 
 // Whether column c below the first row holds names alone: texts and
-// dates, no number.
+// dates, no number other than a period's (a year).
 bool labelColumn(FCRawSheet const& sheet, int c)
 {
     int names = 0;
     for (int r = 1; r < sheet.rowCount; ++r) {
-        int32_t kind = sheet.cellAt(r, c)->kind;
-        if (kind == kFCCellNumber)
+        Cell const& cell = *sheet.cellAt(r, c);
+        if (cell.kind == kFCCellNumber && !FCRawSheet::isPeriod(cell.kind, cell.value, nullptr))
             return false;
-        names += kind != kFCCellEmpty;
+        names += cell.kind != kFCCellEmpty;
     }
     return names > 0;
 }
@@ -1036,10 +1037,16 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     // a frame was printed with spaces, or the chart draws X values and
     // names no category: elsewhere a column of whole numbers from 0 under
     // an empty corner names the categories (the hours of a day).
-    bool titles = labelColumn(sheet, 1);
+    // A column of names; under the empty corner of a data frame's index,
+    // of whole numbers that count in steps of one too (years).
+    double steps[kMostNumbers];
+    int stepped = 0;
+    bool titles = labelColumn(sheet, 1)
+                  || (emptyCorner && lineNumbers(sheet, false, 1, 1, sheet.rowCount, steps, &stepped) && stepped >= 3
+                      && evenlyStepped(steps, stepped) && steps[1] - steps[0] == 1);
     bool index = counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
                  && sheet.cellAt(0, 1)->kind == kFCCellText
-                 && ((titles && (counted >= 2 || (emptyCorner && first == 0)))
+                 && ((titles && (counted >= 2 || (emptyCorner && first == 0) || (quotedCorner && first == 1)))
                      || (counted >= 2 && (quotedCorner || (emptyCorner && (spaces || form.pairs)))));
     if (index) {
         FCTextEdit edit;
@@ -1053,7 +1060,7 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     // groups.
     bool shortHeader, longHeader;
     int common;
-    headerWidths(sheet, form.splitQuotes, &shortHeader, &longHeader, &common);
+    headerWidths(sheet, form.splitQuotes || form.splitNumbers, &shortHeader, &longHeader, &common);
     // Rows a cell wider than their first row whose numbers' groups stand
     // apart: one number each, not two cells.
     bool groups = spaces && shortHeader && splitGroups(sheet);
@@ -1152,6 +1159,8 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
     // each (its evidence is the text's, FCTextShape).
     if (form.badBytes > 0)
         score.add(kFCFaultBadBytes, kCell * (form.badBytes + form.badCuts));
+    if (form.quotedBreaks > 0)
+        score.add(kFCFaultQuotedBreaks, kCell * columns * form.quotedBreaks);
     wchar_t delimiter = L';';
     FCEditList lineEdits;
     fcJudgeLineEdits(sheet, delimiter, whole, lineEdits);
@@ -1432,10 +1441,14 @@ bool recordsTable(FCRawSheet const& sheet)
     return true;
 }
 
-// The number cells of a first line read as titles, where they are values
-// (no line of labels): their count, the first one to *sample; 0 where the
-// line holds anything but numbers written as numbers.
-int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int lines, bool hasX, ZBStringW* sample)
+// The number cells of a first line read as titles, where they are values:
+// their count, the first one to *sample. Where the chart draws no names of
+// that line (the categories of an XY or bubble chart: unnamed), every
+// number of it is a value lost, whatever its form, unless the line holds a
+// name, and a line of labels (which may number the points) weighs as one;
+// elsewhere 0 where the line holds anything but numbers written as
+// numbers, or is a line of labels, which reads both ways.
+int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int lines, bool unnamed, ZBStringW* sample)
 {
     if (to <= from)
         return 0;
@@ -1444,27 +1457,25 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
         Cell const& cell = lineCell(sheet, row, 0, p);
         if (cell.kind == kFCCellEmpty)
             continue;
+        if (cell.kind != kFCCellNumber)
+            return 0;
         Form form = formOf(cell, sheet.parser);
-        if (cell.kind != kFCCellNumber || (form != kFormPlain && form != kFormSigned && form != kFormPercent))
+        if (!unnamed && form != kFormPlain && form != kFormSigned && form != kFormPercent)
             return 0;
         if (numbers++ == 0)
             *sample = cell.text();
     }
     if (numbers == 0)
         return 0;
-    if (fcJudgeLabelLine(sheet, row, from, to, lines)) {
-        // A line of labels reads both ways; but an XY or bubble chart names
-        // no categories: there it is a line of values dropped, which a
-        // reading that keeps it (its copy for every series) reads better.
-        return hasX ? 1 : 0;
-    }
-    return numbers;
+    if (!fcJudgeLabelLine(sheet, row, from, to, lines))
+        return numbers;
+    return unnamed ? 1 : 0;
 }
 
 } // namespace
 
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool runInRows, int rows,
-                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands)
+FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
+                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat)
 {
     FCReadingScore score;
     bool hasX = false;
@@ -1492,10 +1503,13 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         }
         return f;
     };
-    auto cellFault = [&](int fault, int fact) {
-        int64_t n = cells(fact);
+    // A fault of the cells where values stand; with titles, of the title
+    // lines' cells too.
+    auto cellFault = [&](int fault, int fact, bool titles = false) {
+        bool row = titleRow && !titles, column = titleColumn && !titles;
+        int64_t n = facts.cells[fact].cells(row, column);
         if (n > 0)
-            add(fault, kCell * n, n, facts.cells[fact].firstCell(titleRow, titleColumn)).textSample = false;
+            add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column)).textSample = false;
     };
 
     // Words where values stand: a date counts its days, a value only on an
@@ -1515,8 +1529,8 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     if (fcIsPiePlotType(takes.plotType))
         cellFault(kFCFaultNegativeSlices, kFCFactNegative);
     cellFault(kFCFaultDottedDates, kFCFactDottedDate);
-    cellFault(kFCFaultCutNumbers, kFCFactCut);
-    cellFault(kFCFaultLooseMarks, kFCFactLooseMark);
+    cellFault(kFCFaultCutNumbers, kFCFactCut, otherFormat);
+    cellFault(kFCFaultLooseMarks, kFCFactLooseMark, otherFormat);
     cellFault(kFCFaultGluedNumbers, kFCFactLooseSpace);
 
     // Quotes split at a delimiter, wherever they stand.
@@ -1536,6 +1550,15 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
             f.sample = first->text;
     }
 
+    // Numbers of a comma text split at the commas between their thousands.
+    if (facts.splitLines > 0) {
+        FCScoredFault& f = score.add(kFCFaultSplitThousands, kCell * facts.splitLines);
+        f.line = facts.firstSplit + 1;
+        f.count = facts.splitLines;
+        f.sample = facts.splitText;
+        f.textSample = true;
+    }
+
     // Lines wider than the table's: the cells after its width shift.
     int32_t wideFirst = -1, wideWidth = 0;
     ZBStringW wideText;
@@ -1553,10 +1576,10 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
 
     // Marks before three digits read against what the whole numbers of
     // their quantity make of them: a line across a first column or row of
-    // periods, else a series as the run reads them, so that only its own
-    // numbers tell thousands from decimals (a row of small counts beside a
-    // column of sales says nothing of the sales). Where the reading's own
-    // orientation chose them, turning the table round would escape them.
+    // periods, else a series as the reading reads them, so that only its
+    // own numbers tell thousands from decimals (a row of small counts
+    // beside a column of sales says nothing of the sales). A likeness: it
+    // orders the readings left and names them, and rules none out.
     int64_t three = cells(kFCFactThree);
     FCFactCell const* marked = facts.cells[kFCFactThree].firstCell(titleRow, titleColumn);
     if (three > 0 && marked) {
@@ -1567,9 +1590,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         bool asDecimals = !asThousands && (mark == decimal || mark == L'.');
         bool columnOfPeriods = facts.columnPeriods > 0 && facts.columnOthers == 0;
         bool rowOfPeriods = facts.rowPeriods > 0 && facts.rowOthers == 0;
-        bool inRows = columnOfPeriods != rowOfPeriods ? rowOfPeriods : runInRows;
-        int64_t thousandLines = inRows ? facts.rowsForThousands : facts.columnsForThousands;
-        int64_t decimalLines = inRows ? facts.rowsForDecimals : facts.columnsForDecimals;
+        bool quantityRows = columnOfPeriods != rowOfPeriods ? rowOfPeriods : inRows;
+        int64_t thousandLines = quantityRows ? facts.rowsForThousands : facts.columnsForThousands;
+        int64_t decimalLines = quantityRows ? facts.rowsForDecimals : facts.columnsForDecimals;
         bool forThousands = thousandLines > 0 && decimalLines == 0;
         bool forDecimals = decimalLines > 0 && thousandLines == 0;
         if (asDecimals && forThousands)
@@ -1598,8 +1621,8 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.runInRows, view.rows, takes,
-                                 sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator));
+    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.inRows, view.rows, takes,
+                                 sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator, view.otherFormat));
 
     // A first line of titles read as values, or of values read as titles
     // (not a line of labels, which reads both ways).
@@ -1627,7 +1650,10 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
             f.sample = sample;
         }
     } else if (view.givenRow != 1) {
-        int cells = valuesAsTitles(sheet, true, c0, columns, rows, hasX, &sample);
+        bool unnamed = hasX && view.inRows;
+        int64_t cells = valuesAsTitles(sheet, true, c0, columns, rows, unnamed, &sample);
+        if (cells > 1 && unnamed)
+            cells = std::max(cells, view.facts->cells[kFCFactNumber].count[kFCPlaceRow]);
         if (cells > 0)
             score.add(kFCFaultValueRow, kCell * cells).sample = sample;
     }
@@ -1640,7 +1666,11 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
             f.sample = sample;
         }
     } else if (view.givenColumn != 1) {
-        int cells = valuesAsTitles(sheet, false, r0, rows, columns, hasX, &sample);
+        bool unnamed = hasX && !view.inRows;
+        int64_t cells = valuesAsTitles(sheet, false, r0, rows, columns, unnamed, &sample);
+        // Values lost: every number of the whole column.
+        if (cells > 1 && unnamed)
+            cells = std::max(cells, view.facts->cells[kFCFactNumber].count[kFCPlaceColumn]);
         if (cells > 0)
             score.add(kFCFaultValueColumn, kCell * cells).sample = sample;
     }

@@ -596,9 +596,9 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
         std::vector<std::string> options;
         std::string meantText; // read with meantOptions, the chart meant
         std::vector<std::string> meantOptions;
-        // 1: the warning names -ts , and never -ds , (whole numbers beside
-        // the marked ones make them thousands); 2: it names both (nothing
-        // tells thousands from decimals); 0: either.
+        // 1: the warning names -ts , first (whole numbers beside the marked
+        // ones make them thousands), and -ds , after it, as no cell tells;
+        // 2: it names both; 0: either.
         int thousands;
     } const cases[] = {
         {"US thousands", "pie", "Item;Cost\nRent;1,200\nFood;450\nTravel;1,050\n", {"-sc"},
@@ -682,9 +682,12 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
         outcomes.add(outcome);
         if (c.thousands != 0) {
             Read read = readCommandLine(c.style, c.text, c.options, file);
-            EXPECT_NE(read.warning.find("-ts ,"), std::string::npos) << c.name << ": " << read.warning;
-            EXPECT_EQ(read.warning.find("-ds ,") != std::string::npos, c.thousands == 2) << c.name << ": "
-                                                                                        << read.warning;
+            size_t thousands = read.warning.find("-ts ,"), decimals = read.warning.find("-ds ,");
+            EXPECT_NE(thousands, std::string::npos) << c.name << ": " << read.warning;
+            EXPECT_NE(decimals, std::string::npos) << c.name << ": " << read.warning;
+            if (c.thousands == 1) {
+                EXPECT_LT(thousands, decimals) << c.name << ": " << read.warning;
+            }
         }
     }
     printf("%s\n", outcomes.text().c_str());
