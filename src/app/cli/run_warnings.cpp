@@ -632,17 +632,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         return zbFormatW(L"numbers of %s hold the thousands separator %s where no group of three digits follows it, "
                          L"and it is passed over (%s)",
                          from, shown(ZBStringW(reading.thousandsSeparator, 1)).getChars(), cellShown(seen).getChars());
-    case kFCFaultGroupsAsDecimals: {
-        ZBStringW mark = shown(markOf(seen.sample));
-        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the decimal "
-                         L"separator (%s), though beside the whole numbers of their lines they stand as thousands do",
-                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars());
-    }
+    case kFCFaultGroupsAsDecimals:
     case kFCFaultDecimalsAsGroups: {
         ZBStringW mark = shown(markOf(seen.sample));
-        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the thousands "
-                         L"separator (%s), though beside the whole numbers of their lines they stand as decimals do",
-                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars());
+        bool groups = seen.fault == kFCFaultGroupsAsDecimals;
+        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the %s separator "
+                         L"(%s), though beside the whole numbers of their lines they stand as %s do",
+                         from, mark.getChars(), mark.getChars(), groups ? L"decimal" : L"thousands",
+                         cellShown(seen).getChars(), groups ? L"thousands" : L"decimals");
     }
     case kFCFaultGluedNumbers: {
         ZBStringW cell = cellShown(seen);

@@ -289,10 +289,20 @@ enum : int32_t {
 // The delimiter of each (a space for the runs of spaces).
 extern wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters];
 
-// The most number formats a survey counts: the run's own, and the decimal
-// and thousands separators ',' and ' ', ',' and '.', '.' and ',', '.' and
-// ' ', '.' and the apostrophe, ',' and the apostrophe.
-constexpr int kFCSurveyMostFormats = 7;
+// The number formats weighed beside the run's own: its decimal and
+// thousands separators. The last kFCApostropheFormats of them set
+// thousands apart by apostrophes, which a judgement tries only where a
+// number holds one.
+struct FCNumberFormat {
+    wchar_t decimal;
+    wchar_t thousands;
+};
+constexpr int kFCNumberFormats = 6;
+constexpr int kFCApostropheFormats = 2;
+extern FCNumberFormat const kFCNumberFormat[kFCNumberFormats];
+
+// The most number formats a survey counts: the run's own and every other.
+constexpr int kFCSurveyMostFormats = kFCNumberFormats + 1;
 
 // The facts of a cell that depend on the number format it is read in
 // (FCReadingSurvey::FormFacts): kFCFactCut, kFCFactDottedDate,
@@ -658,6 +668,11 @@ public:
     // (room for length characters: the saved line is no longer); its
     // length.
     static int tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out);
+    // The characters of length at text that are delimiters of a reading:
+    // semicolons, tabs, bars, and commas that stand between other
+    // characters than two digits (fields of another reading glued into
+    // one).
+    static int heldCharacters(wchar_t const* text, int length);
     // Whether a line's one cell of text is a note below a table (a count of
     // rows, a source): words with spaces or marks among them, whatever the
     // parser reads the cell as ("(60 rows)" reads as the number 60).

@@ -22,7 +22,7 @@ bool isSpace(wchar_t c)
 
 bool isDigit(wchar_t c)
 {
-    return c >= L'0' && c <= L'9';
+    return fcIsDigit(c);
 }
 
 wchar_t const* skipSpace(wchar_t const* p)
@@ -80,15 +80,6 @@ bool isOtherDigit(wchar_t c)
     return zero != kOtherDigitZeros && c - zero[-1] < 10;
 }
 
-// The end of the run of digits at p; null when it holds fewer than least
-// or more than most.
-wchar_t const* digitRun(wchar_t const* p, int least, int most)
-{
-    int n = 0;
-    while (n <= most && isDigit(p[n]))
-        ++n;
-    return n >= least && n <= most ? p + n : nullptr;
-}
 
 // A date written with dots: day and month of one or two digits, a year of
 // two or four, then the end or white space. The number rule reads it as a
@@ -96,14 +87,14 @@ wchar_t const* digitRun(wchar_t const* p, int least, int most)
 // date separator.
 bool isDottedDate(wchar_t const* text)
 {
-    wchar_t const* p = digitRun(text, 1, 2);
+    wchar_t const* p = fcDigitRun(text, 1, 2);
     if (!p || *p != L'.')
         return false;
-    p = digitRun(p + 1, 1, 2);
+    p = fcDigitRun(p + 1, 1, 2);
     if (!p || *p != L'.')
         return false;
     wchar_t const* year = p + 1;
-    p = digitRun(year, 2, 4);
+    p = fcDigitRun(year, 2, 4);
     if (!p || p - year == 3)
         return false;
     return *p == 0 || iswspace(static_cast<wint_t>(*p));
@@ -976,4 +967,12 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
             pattern = pattern + L" " + printer.timePattern;
         printer.format(*value, pattern, text);
     }
+}
+
+wchar_t const* fcDigitRun(wchar_t const* p, int least, int most)
+{
+    int n = 0;
+    while (n <= most && fcIsDigit(p[n]))
+        ++n;
+    return n >= least && n <= most ? p + n : nullptr;
 }

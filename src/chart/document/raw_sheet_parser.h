@@ -26,6 +26,16 @@ constexpr int32_t kFCCellText = 1;   // plain text; value 0
 constexpr int32_t kFCCellNumber = 2; // a number
 constexpr int32_t kFCCellDate = 3;   // an OLE automation date
 
+// Whether c is one of the digits 0 to 9.
+inline bool fcIsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// The end of the run of digits at p; null when it holds fewer than least
+// or more than most.
+wchar_t const* fcDigitRun(wchar_t const* p, int least, int most);
+
 // Characters of the number buffer: what follows is cut before the number is
 // read.
 constexpr int kFCNumberBufferChars = 100;

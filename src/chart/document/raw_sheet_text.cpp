@@ -1224,14 +1224,6 @@ private:
 // --- The survey of the other readings ---------------------------------------
 
 
-// The number formats a survey counts beside the run's own.
-struct SurveyFormat {
-    wchar_t decimal;
-    wchar_t thousands;
-};
-SurveyFormat const kSurveyFormats[] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
-                                       {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
-
 // Whether a field's characters hold a comma, a point or an apostrophe: the
 // only characters the number formats a survey counts read otherwise, so
 // that a field without one reads alike in every format.
@@ -1450,7 +1442,7 @@ public:
         out->decimal[0] = parser.decimalSeparator;
         out->thousands[0] = parser.thousandsSeparator;
         int formats = 1;
-        for (SurveyFormat const& f : kSurveyFormats) {
+        for (FCNumberFormat const& f : kFCNumberFormat) {
             if (f.decimal == parser.decimalSeparator && f.thousands == parser.thousandsSeparator)
                 continue;
             out->decimal[formats] = f.decimal;
@@ -2645,6 +2637,11 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
     return found == kMonthWord && endsOrYear(after);
 }
 
+int FCRawSheet::heldCharacters(wchar_t const* text, int length)
+{
+    return ::heldCharacters(text, length, 0);
+}
+
 bool FCRawSheet::isNoteText(wchar_t const* text)
 {
     bool letters = false;
@@ -2661,6 +2658,9 @@ bool FCRawSheet::isNoteText(wchar_t const* text)
 }
 
 wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters] = {L',', L',', L'\t', L';', L'|', L' '};
+
+FCNumberFormat const kFCNumberFormat[kFCNumberFormats] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
+                                                          {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
 
 int32_t const kFCFormFactKinds[kFCFormFacts] = {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark, kFCFactLooseSpace,
                                                 kFCFactPassed};

@@ -36,15 +36,6 @@ bool sameDelimiters(Load const& a, FCReading const& b)
            && (a.delimiters.isEmpty() || wcscmp(a.delimiters.getChars(), b.delimiters.getChars()) == 0);
 }
 
-// The number formats the judge tries where digits are marked: decimal and
-// thousands separator.
-struct Format {
-    wchar_t decimal;
-    wchar_t thousands;
-};
-Format const kFormats[] = {{L',', L' '}, {L',', L'.'}, {L'.', L','}, {L'.', L' '}};
-// Those of an apostrophe between digits.
-Format const kApostropheFormats[] = {{L'.', L'\''}, {L',', L'\''}};
 
 // The values a reading reads, as a signature two readings of one text are
 // told apart by: the count, sum and sum of squares of the numbers where
@@ -1178,8 +1169,7 @@ bool formatRival(Context const& context, Reading const& best, bool fewerLikeness
     ZBStringW markedText;
     double marked = markedValue(context, best.load, best.edits, &markedText);
     bool found = false;
-    for (int i = 0; i < int(sizeof kFormats / sizeof *kFormats) + 2; ++i) {
-        Format const& f = i < 4 ? kFormats[i] : kApostropheFormats[i - 4];
+    for (FCNumberFormat const& f : kFCNumberFormat) {
         if ((f.decimal == best.load.decimal && f.thousands == best.load.thousands)
             || (f.decimal == run.decimalSeparator && f.thousands == run.thousandsSeparator))
             continue;
@@ -1355,19 +1345,13 @@ int loadsOf(Context const& context, Load* loads, int most)
             delimiters[delimiterCount++] = {ZBStringW(kFCSurveyCharacters[d], 1), d == kFCSurveySpaces, own.decimal,
                                             own.thousands};
     }
-    Format formats[8] = {{own.decimal, own.thousands}};
+    FCNumberFormat formats[kFCNumberFormats + 1] = {{own.decimal, own.thousands}};
     int formatCount = 1;
-    if (marks || apostrophes) {
-        for (Format const& f : kFormats) {
-            if (f.decimal != own.decimal || f.thousands != own.thousands)
-                formats[formatCount++] = f;
-        }
-        if (apostrophes) {
-            for (Format const& f : kApostropheFormats) {
-                if (f.decimal != own.decimal || f.thousands != own.thousands)
-                    formats[formatCount++] = f;
-            }
-        }
+    for (int i = 0; (marks || apostrophes) && i < kFCNumberFormats; ++i) {
+        FCNumberFormat const& f = kFCNumberFormat[i];
+        if ((apostrophes || i < kFCNumberFormats - kFCApostropheFormats)
+            && (f.decimal != own.decimal || f.thousands != own.thousands))
+            formats[formatCount++] = f;
     }
     int n = 0;
     for (int d = 0; d < delimiterCount; ++d) {
@@ -1603,8 +1587,9 @@ void wordEdits(Context const& context, FCAdvisedReading& advice)
     }
 }
 
-// The first number of the head, edited and read as the advice says, that
-// the run's separators read otherwise; empty for none.
+// The first number of the whole text, read as the advice says, that the
+// run's separators read otherwise (the first cell of the numbers whose
+// marks a format reads otherwise); empty for none.
 ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
 {
     if (!advice.decimalChanged && !advice.thousandsChanged)
@@ -1614,40 +1599,23 @@ ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
     FCEditList edits;
     for (int i = 0; i < advice.editCount; ++i)
         edits.add(advice.edits[i]);
-    FCRawSheet head;
-    if (!loadHead(head, context, readingText(context, load, edits), load))
-        return ZBStringW();
-    FCRawSheetParser runs;
+    Surveyed const surveyed = surveyedFacts(context, load, edits);
+    FCReadFacts const& facts = surveyed.known ? surveyed.whole : context.shape->facts;
+    FCRawSheetParser runs, advised;
     runs = context.sheet->parser;
     runs.setSeparators(context.run.decimalSeparator, context.run.thousandsSeparator);
-    for (int r = 0; r < head.rowCount; ++r) {
-        for (int c = 0; c < head.storedCells(r); ++c) {
-            Cell const& cell = *head.cellAt(r, c);
-            if (cell.kind != kFCCellNumber)
-                continue;
-            Cell::ShortChars buffer;
-            double value = 0;
-            int32_t kind = kFCCellEmpty;
-            runs.parseText(cell.textChars(buffer), &value, &kind);
-            if (kind != kFCCellNumber || value != cell.value)
-                return cell.text();
-        }
-    }
-    // Beyond the head: the first cell of the whole text's marked numbers
-    // that the two formats read otherwise.
-    Surveyed const surveyed = surveyedFacts(context, load, edits);
-    if (!surveyed.known)
-        return ZBStringW();
+    advised = context.sheet->parser;
+    advised.setSeparators(o.decimalSeparator, o.thousandsSeparator);
     FCFactCell const* shown = nullptr;
     for (int k : {kFCFactThree, kFCFactDecimals, kFCFactCut, kFCFactLooseMark}) {
-        FCFactCell const* first = surveyed.whole.cells[k].firstCell(false, false);
+        FCFactCell const* first = facts.cells[k].firstCell(false, false);
         if (!first || (shown && (first->line > shown->line || (first->line == shown->line && first->column > shown->column))))
             continue;
-        double value = 0, advised = 0;
-        int32_t kind = kFCCellEmpty, advisedKind = kFCCellEmpty;
+        double value = 0, read = 0;
+        int32_t kind = kFCCellEmpty, readKind = kFCCellEmpty;
         runs.parseText(first->text.getChars(), &value, &kind);
-        head.parser.parseText(first->text.getChars(), &advised, &advisedKind);
-        if (advisedKind == kFCCellNumber && (kind != kFCCellNumber || value != advised))
+        advised.parseText(first->text.getChars(), &read, &readKind);
+        if (readKind == kFCCellNumber && (kind != kFCCellNumber || value != read))
             shown = first;
     }
     return shown ? shown->text : ZBStringW();

@@ -17,11 +17,6 @@ typedef FCRawSheet::Cell Cell;
 
 constexpr int kCell = kFCJudgeCell;
 
-bool isDigit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
-}
-
 wchar_t const* textOf(Cell const& cell, Cell::ShortChars buffer)
 {
     return cell.textChars(buffer);
@@ -82,16 +77,6 @@ private:
     ZBStringW m_long;
 };
 
-// The end of the run of digits at p; null when it holds fewer than least
-// or more than most.
-wchar_t const* digitRun(wchar_t const* p, int least, int most)
-{
-    int n = 0;
-    while (isDigit(p[n]))
-        ++n;
-    return n >= least && n <= most ? p + n : nullptr;
-}
-
 // Whether a text is a number as written, which reads as what it shows: a
 // sign, digits (in groups of three after the first one to three where the
 // thousands separator stands between them), the decimal separator and its
@@ -103,21 +88,21 @@ bool isWrittenNumber(wchar_t const* text, FCRawSheetParser const& parser)
         ++p;
     wchar_t const* whole = p;
     wchar_t const thousands = parser.thousandsSeparator;
-    wchar_t const* group = digitRun(p, 1, 3);
+    wchar_t const* group = fcDigitRun(p, 1, 3);
     if (group && thousands != 0 && *group == thousands) {
         p = group;
-        while (*p == thousands && digitRun(p + 1, 3, 3))
+        while (*p == thousands && fcDigitRun(p + 1, 3, 3))
             p += 4;
-        if (*p == thousands || isDigit(*p))
+        if (*p == thousands || fcIsDigit(*p))
             return false;
     } else {
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
     }
     bool digits = p > whole;
     if (*p == parser.decimalSeparator && parser.decimalSeparator != 0) {
         wchar_t const* fraction = ++p;
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
         digits |= p > fraction;
     }
@@ -127,29 +112,12 @@ bool isWrittenNumber(wchar_t const* text, FCRawSheetParser const& parser)
         ++p;
         if (*p == L'+' || *p == L'-')
             ++p;
-        if (!isDigit(*p))
+        if (!fcIsDigit(*p))
             return false;
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
     }
     return *p == 0;
-}
-
-// The semicolons, tabs and bars a text holds, and the commas between two
-// other characters that do not stand between two digits: fields of another
-// reading glued into one, or a delimiter that ends or starts every line
-// left on a field.
-int heldCharactersOf(wchar_t const* text, int length)
-{
-    int held = 0;
-    for (int i = 0; i < length; ++i) {
-        wchar_t c = text[i];
-        if (c == L';' || c == L'\t' || c == L'|')
-            ++held;
-        else if (c == L',' && i > 0 && i + 1 < length && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
-            ++held;
-    }
-    return held;
 }
 
 // Whether a text holds pieces between spaces of which two or more start
@@ -165,7 +133,7 @@ bool wordedPieces(wchar_t const* text)
         if (!*p)
             break;
         wchar_t const* q = *p == L'+' || *p == L'-' ? p + 1 : p;
-        if (isDigit(*q))
+        if (fcIsDigit(*q))
             ++numbers;
         else
             word = word || numbers > 0;
@@ -191,7 +159,7 @@ int spacedPieces(wchar_t const* text, int* firstPiece)
     if (*p == L'+' || *p == L'-')
         ++p;
     wchar_t const* first = p;
-    while (isDigit(*p))
+    while (fcIsDigit(*p))
         ++p;
     if (p == first || *p != L' ')
         return 0;
@@ -210,7 +178,7 @@ int spacedPieces(wchar_t const* text, int* firstPiece)
         if (signed_)
             ++p;
         wchar_t const* start = p;
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
         if (p == start)
             return pieces > 1 ? (groups ? 1 : 2) : 0;
@@ -259,15 +227,15 @@ Form formOf(Cell const& cell, FCRawSheetParser const& parser)
     wchar_t const* p = text;
     if (*p == L'<' || *p == L'>' || *p == 0x2264 || *p == 0x2265)
         return kFormRange;
-    while (*p && !isDigit(*p))
+    while (*p && !fcIsDigit(*p))
         ++p;
-    while (isDigit(*p) || *p == parser.decimalSeparator || *p == parser.thousandsSeparator || *p == L' ')
+    while (fcIsDigit(*p) || *p == parser.decimalSeparator || *p == parser.thousandsSeparator || *p == L' ')
         ++p;
     if (*p == L'%')
         return kFormPercent;
     if (*p == L'+' && p[1] == 0)
         return kFormRange;
-    if ((*p == L'-' || *p == 0x2013) && isDigit(p[1]))
+    if ((*p == L'-' || *p == 0x2013) && fcIsDigit(p[1]))
         return kFormRange;
     if (iswalpha(static_cast<wint_t>(*p)))
         return kFormWords;
@@ -350,19 +318,19 @@ bool evenlyStepped(double const* values, int n)
 // ("2024-03-01", "2023-04", "2024/03/01 10:30").
 bool isYearFirstDate(wchar_t const* text)
 {
-    wchar_t const* p = digitRun(text, 4, 4);
+    wchar_t const* p = fcDigitRun(text, 4, 4);
     if (!p || (*p != L'-' && *p != L'/'))
         return false;
     wchar_t mark = *p;
     wchar_t const* month = p + 1;
-    p = digitRun(month, 1, 2);
+    p = fcDigitRun(month, 1, 2);
     if (!p)
         return false;
     int m = (month[0] - L'0') * (p - month == 2 ? 10 : 1) + (p - month == 2 ? month[1] - L'0' : 0);
     if (m < 1 || m > 12)
         return false;
     if (*p == mark) {
-        p = digitRun(p + 1, 1, 2);
+        p = fcDigitRun(p + 1, 1, 2);
         if (!p)
             return false;
     }
@@ -721,8 +689,8 @@ bool splitGroups(FCRawSheet const& sheet)
             wchar_t const* tb = readB.chars();
             if (*ta == L'-' || *ta == L'+')
                 ++ta;
-            wchar_t const* ea = digitRun(ta, 1, 3);
-            wchar_t const* eb = digitRun(tb, 3, 3);
+            wchar_t const* ea = fcDigitRun(ta, 1, 3);
+            wchar_t const* eb = fcDigitRun(tb, 3, 3);
             pair = ea && *ea == 0 && eb && *eb == 0;
         }
         if (!pair)
@@ -1241,7 +1209,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             // A lone dash is a missing value's mark, not a rule.
             int rules = FCRawSheet::ruleCharacters(text);
             if ((rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+')))
-                && heldCharactersOf(text, cell.textLength()) == 0) {
+                && FCRawSheet::heldCharacters(text, cell.textLength()) == 0) {
                 FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell);
                 if (f.sample.isEmpty())
                     f.sample = cell.text();
