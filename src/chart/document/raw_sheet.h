@@ -344,9 +344,15 @@ public:
     int32_t formatCount = 0;
     wchar_t decimal[kFCSurveyMostFormats] = {};
     wchar_t thousands[kFCSurveyMostFormats] = {};
+    // What the text may hold: a bit (1 << d) for each delimiter of
+    // kFCSurvey* it holds, that of kFCSurveyQuotedCommas for a double
+    // quote. A reading of a delimiter the text does not hold reads every
+    // line as one field, which the judge does not try; the spreadsheet's
+    // reading of a text without a double quote reads it as its commas do.
+    unsigned present = ~0u;
     // The delimiters counted: every one of kFCSurvey* that is not the
-    // run's; the spreadsheet's reading of quoted commas where the text
-    // holds a double quote.
+    // run's and that the text holds; the spreadsheet's reading of quoted
+    // commas where the text holds a double quote.
     bool counted[kFCSurveyDelimiters] = {};
     // The lines of the head (whole.own is the text's own; head holds the
     // counts of these lines alone); the lines read.
@@ -438,7 +444,10 @@ public:
     // surveyHead: the lines of the head where the scan surveys every other
     // reading of the text (FCReadingSurvey, into finish's shape); -1 for
     // no survey.
-    FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead = -1);
+    // present: what the text may hold (FCReadingSurvey::present); the
+    // edits of an advice write no delimiter but their own reading's.
+    FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead = -1,
+               unsigned present = ~0u);
     ~FCLineScan();
     FCLineScan(FCLineScan const&) = delete;
     FCLineScan& operator=(FCLineScan const&) = delete;

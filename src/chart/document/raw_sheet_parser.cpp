@@ -636,15 +636,16 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
                                   FCNumberStops const& stops, FCNumberForm* form) const
 {
     // Where the number ended: a digit, or a mark before a digit, left over
-    // (a mark between digits: a comma, a point, an apostrophe; a dash or a
-    // sign there makes a range, a bound or a code, which name rather than
-    // count). Two runs of digits each after a dash, then a mark before a
-    // digit, are the rest of a date and a further field ("0,2024-01-01,823.1"
-    // read as 0.2024), which no range, nor a date in quotes, leaves.
+    // (a mark between digits: a comma, a point, an apostrophe; a semicolon
+    // or a bar, another reading's delimiter; a dash or a sign there makes a
+    // range, a bound or a code, which name rather than count). Two runs of
+    // digits each after a dash, then a mark before a digit, are the rest of
+    // a date and a further field ("0,2024-01-01,823.1" read as 0.2024),
+    // which no range, nor a date in quotes, leaves.
     if (used < n) {
         wchar_t next = buffer[used];
-        form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]))
-                    || dateRest(buffer + used);
+        bool mark = next == L',' || next == L'.' || next == L'\'' || next == L';' || next == L'|';
+        form->cut = isDigit(next) || (mark && isDigit(buffer[used + 1])) || dateRest(buffer + used);
         // A date with dots is cut at one of its dots.
         form->dottedDate = form->cut && next == L'.' && isDottedDate(first);
     }

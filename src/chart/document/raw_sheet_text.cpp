@@ -837,27 +837,22 @@ public:
         if (rule) {
             if (facts.ruleLines++ == 0) {
                 facts.firstRule = line;
-                appendChars(begin, end, facts.ruleText);
+                appendChars(begin, shortEnd(begin, end), facts.ruleText);
             }
         }
         if (line == 0) {
             m_firstNumber = m_numbers > 0;
             m_firstBegin = begin;
-            m_firstEnd = end;
-            if (!m_stable) {
-                // Lines given one at a time do not stay: the first is kept.
-                m_first.setSize(static_cast<int>(end - begin));
-                if (m_first.count != end - begin)
-                    return false;
-                std::copy(begin, end, m_first.data);
-                m_firstBegin = m_first.data;
-                m_firstEnd = m_first.data + m_first.count;
-            }
-        } else if (!m_firstNumber && value && end - begin == m_firstEnd - m_firstBegin
-                   && std::equal(begin, end, m_firstBegin)) {
+            m_firstLength = end - begin;
+            // Lines given one at a time do not stay: the first is known by
+            // its hash, not by a copy, so that a line of megabytes costs
+            // no second copy of it.
+            m_firstHash = m_stable ? 0 : hashOf(begin, end);
+        } else if (!m_firstNumber && value && end - begin == m_firstLength
+                   && (m_stable ? std::equal(begin, end, m_firstBegin) : hashOf(begin, end) == m_firstHash)) {
             if (facts.repeatLines++ == 0) {
                 facts.firstRepeat = line;
-                appendChars(begin, end, facts.repeatText);
+                appendChars(begin, shortEnd(begin, end), facts.repeatText);
             }
         }
         // The last line of two cells or more, and the notes after it.
@@ -1010,8 +1005,10 @@ private:
             m_note = true;
             // Its text is kept only where the line may be the first note
             // below the table.
-            if (m_facts->lastFull >= 0 && !m_afterNotes && m_facts->notes == 0)
-                m_noteText = ZBStringW(chars);
+            if (m_facts->lastFull >= 0 && !m_afterNotes && m_facts->notes == 0) {
+                m_noteText = ZBStringW();
+                m_noteText.append(chars, length < kFCFactTextChars ? length : kFCFactTextChars);
+            }
         }
         if (kind == kFCCellNumber) {
             bool stored = markedNumber(place, column, value, form, length, text);
@@ -1188,6 +1185,21 @@ private:
         appendDecoded(begin, end, text);
     }
 
+    // The end of the characters of a line a fact keeps: at most
+    // kFCWidthTextChars of them.
+    static C const* shortEnd(C const* begin, C const* end)
+    {
+        return end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end;
+    }
+
+    static uint64_t hashOf(C const* begin, C const* end)
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (C const* p = begin; p < end; ++p)
+            hash = (hash ^ static_cast<uint64_t>(static_cast<uint32_t>(*p))) * 1099511628211ull;
+        return hash;
+    }
+
     FCTextShape* m_shape;
     FCReadFacts* m_facts;
     // The line being read.
@@ -1212,9 +1224,9 @@ private:
     ZBStringW m_noteText;
     // Over the lines.
     bool m_stable;
-    C const* m_firstBegin = nullptr; // the first line's characters
-    C const* m_firstEnd = nullptr;
-    ZBTArray<C> m_first;         // their copy, where lines do not stay
+    C const* m_firstBegin = nullptr; // the first line's characters, where lines stay
+    ptrdiff_t m_firstLength = 0;     // their count
+    uint64_t m_firstHash = 0;    // their hash, where lines do not stay
     bool m_firstNumber = false;  // the first line holds a number
     bool m_afterNotes = false;   // a line that is no note followed the last full one
     ZBTArray<FCLineMagnitudes> m_columns;
@@ -1427,15 +1439,12 @@ class Survey {
 public:
     // parser: the run's; delimiters, merge: the run's own; stable: the
     // lines read stay where they are; headLines: the lines of the head;
-    // quotes: the text may hold a double quote (a text of none is read by
-    // the spreadsheet's reading as by its commas', which is not counted
-    // then); present: the delimiters the text holds, a bit (1 << d) each
-    // (a reading of one the text does not hold reads every line as one
-    // field, which the judge does not try: it is not counted).
+    // present: what the text may hold (FCReadingSurvey::present).
     Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
-           FCReadingSurvey* out, bool quotes = true, unsigned present = ~0u)
-        : m_out(out), m_savedOn(quotes)
+           FCReadingSurvey* out, unsigned present = ~0u)
+        : m_out(out), m_savedOn((present & (1u << kFCSurveyQuotedCommas)) != 0)
     {
+        out->present = present;
         out->headLines = headLines;
         out->parser = parser;
         m_parsers[0] = parser;
@@ -1458,7 +1467,7 @@ public:
             bool spaces = d == kFCSurveySpaces;
             bool same = delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
                         && merge == spaces && d != kFCSurveyQuotedCommas;
-            out->counted[d] = d == kFCSurveyQuotedCommas ? quotes : !same && (present & (1u << d));
+            out->counted[d] = d == kFCSurveyQuotedCommas ? m_savedOn : !same && (present & (1u << d));
             if (!out->counted[d] || d == kFCSurveyQuotedCommas)
                 continue;
             m_readings[d] = new Reading<C>(ZBStringW(kFCSurveyCharacters[d], 1), spaces, stable);
@@ -2422,10 +2431,11 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     if (shape && survey) {
         surveyed = new FCReadingSurvey;
         unsigned present = 0;
-        for (int d = 0; d < kFCSurveyDelimiters; ++d)
-            present |= findChar(begin, end, C(kFCSurveyCharacters[d])) ? 1u << d : 0u;
-        counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed,
-                                            findChar(begin, end, C('"')) != nullptr, present)
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            C c = C(d == kFCSurveyQuotedCommas ? L'"' : kFCSurveyCharacters[d]);
+            present |= findChar(begin, end, c) ? 1u << d : 0u;
+        }
+        counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed, present)
                             : nullptr;
         if (!counting || counting->failed()) {
             delete counting;
@@ -2791,11 +2801,11 @@ struct FCLineScan::Reader {
     LineReader<wchar_t> reader;
 
     // surveyHead: the head's lines where the scan surveys the other
-    // readings; -1 for none.
-    Reader(FCRawSheetParser const& settings, ZBStringW const& set, bool merge, int32_t surveyHead)
+    // readings; -1 for none; present: what the text may hold.
+    Reader(FCRawSheetParser const& settings, ZBStringW const& set, bool merge, int32_t surveyHead, unsigned present)
         : delimiters(set, true),
           surveyed(surveyHead >= 0 ? new FCReadingSurvey : nullptr),
-          counting(surveyed ? new Survey<wchar_t>(settings, set, merge, false, surveyHead, surveyed) : nullptr),
+          counting(surveyed ? new Survey<wchar_t>(settings, set, merge, false, surveyHead, surveyed, present) : nullptr),
           reader(nullptr, parser, delimiters, merge, false, &shape, false, counting)
     {
         parser = settings;
@@ -2812,8 +2822,9 @@ struct FCLineScan::Reader {
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 };
 
-FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead)
-    : m_reader(new Reader(parser, delimiters, merge, surveyHead))
+FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead,
+                       unsigned present)
+    : m_reader(new Reader(parser, delimiters, merge, surveyHead, present))
 {
     m_failed = !m_reader || m_reader->failed(surveyHead);
 }

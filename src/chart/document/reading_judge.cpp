@@ -982,7 +982,8 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     parser = context.sheet->parser;
     parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
     parser.secondPointLoose = !sameFormat(context.run, reading.decimalSeparator, reading.thousandsSeparator);
-    FCLineScan lines(parser, reading.delimiters, reading.merge, headLines);
+    FCReadingSurvey const* original = context.shape->survey;
+    FCLineScan lines(parser, reading.delimiters, reading.merge, headLines, original ? original->present : ~0u);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
     FCDataText const& text = context.text;
     bool read;

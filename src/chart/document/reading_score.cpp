@@ -1487,8 +1487,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     int64_t numbers = cells(kFCFactNumber) + (hasX ? cells(kFCFactDate) : 0);
     int64_t lines = rows > 1 ? rows : 1;
     FCFactCell const* firstWord = firstOf(kFCFactWord, hasX ? -1 : kFCFactDate);
+    // A reading of no values: the numbers it reads as names are lost too.
     if (words + numbers == 0)
-        score.add(kFCFaultTitlesOnly, 2 * kCell * lines);
+        score.add(kFCFaultTitlesOnly, 2 * kCell * lines + kCell * facts.cells[kFCFactNumber].cells(false, false));
     else if (numbers == 0)
         add(kFCFaultWordValues, 2 * kCell * lines, words, firstWord).textSample = true;
     else if (words > 0)
