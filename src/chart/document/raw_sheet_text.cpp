@@ -10,6 +10,7 @@
 #include "chart/document/raw_sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -2503,58 +2504,33 @@ wchar_t const* const kMonthWords[] = {
 wchar_t const* const kNumberedWords[] = {L"q", L"h",   L"fy",  L"m",  L"mo",   L"month",  L"d", L"day",  L"w",
                                          L"wk", L"kw", L"cw", L"week", L"p", L"period", L"y", L"yr", L"year"};
 
-// What a word of a cell names among the periods' words: found by its hash
-// in a table made once, so that a cell of text costs one look whatever the
-// number of words.
+// What a word of a cell names among the periods' words, found among them
+// sorted once: a cell of text costs a few comparisons whatever the number
+// of words.
 enum PeriodWord { kNoPeriodWord, kMonthWord, kNumberedWord };
 
-class PeriodWords {
-public:
-    PeriodWords()
-    {
-        for (wchar_t const* word : kMonthWords)
-            add(word, kMonthWord);
-        for (wchar_t const* word : kNumberedWords)
-            add(word, kNumberedWord);
-    }
-
-    PeriodWord find(wchar_t const* word) const
-    {
-        for (unsigned i = hashOf(word) % kSlots; m_slots[i].word; i = (i + 1) % kSlots) {
-            if (wcscmp(m_slots[i].word, word) == 0)
-                return m_slots[i].kind;
-        }
-        return kNoPeriodWord;
-    }
-
-private:
-    // Twice the words and more: a search ends after few slots.
-    static constexpr unsigned kSlots = 512;
-
-    struct Slot {
-        wchar_t const* word = nullptr;
-        PeriodWord kind = kNoPeriodWord;
+PeriodWord periodWord(wchar_t const* word)
+{
+    struct Entry {
+        wchar_t const* word;
+        PeriodWord kind;
     };
-
-    static unsigned hashOf(wchar_t const* word)
-    {
-        unsigned hash = 2166136261u;
-        for (; *word; ++word)
-            hash = (hash ^ static_cast<unsigned>(*word)) * 16777619u;
-        return hash;
-    }
-
-    void add(wchar_t const* word, PeriodWord kind)
-    {
-        unsigned i = hashOf(word) % kSlots;
-        while (m_slots[i].word)
-            i = (i + 1) % kSlots;
-        m_slots[i].word = word;
-        m_slots[i].kind = kind;
-    }
-
-    Slot m_slots[kSlots];
-};
+    constexpr size_t kMonths = sizeof kMonthWords / sizeof *kMonthWords;
+    constexpr size_t kNumbered = sizeof kNumberedWords / sizeof *kNumberedWords;
+    static std::array<Entry, kMonths + kNumbered> const sorted = [] {
+        std::array<Entry, kMonths + kNumbered> entries;
+        for (size_t i = 0; i < kMonths; ++i)
+            entries[i] = {kMonthWords[i], kMonthWord};
+        for (size_t i = 0; i < kNumbered; ++i)
+            entries[kMonths + i] = {kNumberedWords[i], kNumberedWord};
+        std::sort(entries.begin(), entries.end(),
+                  [](Entry const& a, Entry const& b) { return wcscmp(a.word, b.word) < 0; });
+        return entries;
+    }();
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), word,
+                               [](Entry const& e, wchar_t const* w) { return wcscmp(e.word, w) < 0; });
+    return at != sorted.end() && wcscmp(at->word, word) == 0 ? at->kind : kNoPeriodWord;
+}
 
 // The letters of a word from p, in lower case, into word (at most most - 1
 // of them); the end of the word, or the letter after the first most - 1
@@ -2624,8 +2600,7 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
     wchar_t const* after = lowerWord(p, word, 16);
     if (after == p)
         return false;
-    static PeriodWords const words;
-    PeriodWord found = after - p < 16 ? words.find(word) : kNoPeriodWord;
+    PeriodWord found = after - p < 16 ? periodWord(word) : kNoPeriodWord;
     if (found == kNumberedWord) {
         wchar_t const* q = after;
         while (*q == L' ')

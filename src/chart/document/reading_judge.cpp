@@ -53,16 +53,15 @@ struct Values {
 
 // The whole scans of a text that the checks of one judgement made: each
 // the reading of the text edited as an advice words it, kept for the next
-// check of the same text and options (another orientation or title flag
-// reads the same cells).
+// check of the same text and delimiters (another number format,
+// orientation or title flag reads the same cells, its facts in every
+// format surveyed).
 constexpr int kMostScans = 6;
 
 struct Scan {
     FCEditList edits;
     ZBStringW delimiters;
     bool merge = false;
-    wchar_t decimal = 0;
-    wchar_t thousands = 0;
     bool read = false; // read to its end
     FCTextShape shape;
     int32_t rows = 0;
@@ -956,18 +955,22 @@ int32_t linesOf(ZBStringW const& text)
 // The whole text edited as edits say and read with the delimiters, merge
 // and separators given, line by line through the loader, every other
 // reading of it surveyed (the head's lines: headLines): the scan made once
-// for each text and options (null where memory ran out, or where the
-// judgement has made its scans).
+// for each text and delimiters, whose survey gives its facts in every
+// other number format (null where memory ran out, or where the judgement
+// has made its scans).
 Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count, FCReading const& reading,
                       int32_t headLines)
 {
     Scans& scans = *context.scans;
     for (int i = 0; i < scans.count; ++i) {
         Scan const& done = scans.done[i];
-        if (sameEdits(done.edits, edits, count) && done.merge == reading.merge
-            && done.delimiters == reading.delimiters && done.decimal == reading.decimalSeparator
-            && done.thousands == reading.thousandsSeparator)
-            return done.read ? &done : nullptr;
+        if (!sameEdits(done.edits, edits, count) || done.merge != reading.merge
+            || !(done.delimiters == reading.delimiters))
+            continue;
+        if (!done.read)
+            return nullptr;
+        if (done.shape.survey && done.shape.survey->formatOf(reading.decimalSeparator, reading.thousandsSeparator) >= 0)
+            return &done;
     }
     if (scans.count == kMostScans || !context.text.data)
         return nullptr;
@@ -976,14 +979,20 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
         scan.edits.add(edits[i]);
     scan.delimiters = reading.delimiters;
     scan.merge = reading.merge;
-    scan.decimal = reading.decimalSeparator;
-    scan.thousands = reading.thousandsSeparator;
     FCRawSheetParser parser;
     parser = context.sheet->parser;
     parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
     parser.secondPointLoose = !sameFormat(context.run, reading.decimalSeparator, reading.thousandsSeparator);
+    // The edits write no delimiter but the scan's own, and a text saved
+    // with tabs keeps no double quote.
     FCReadingSurvey const* original = context.shape->survey;
-    FCLineScan lines(parser, reading.delimiters, reading.merge, headLines, original ? original->present : ~0u);
+    FCEditList list;
+    for (int i = 0; i < count; ++i)
+        list.add(edits[i]);
+    unsigned present = original ? original->present : ~0u;
+    if (holdsEdit(list, kFCEditTabSave))
+        present &= ~(1u << kFCSurveyQuotedCommas);
+    FCLineScan lines(parser, reading.delimiters, reading.merge, headLines, present);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
     FCDataText const& text = context.text;
     bool read;
@@ -1003,6 +1012,36 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     scan.rowEndKind = lines.rowEndKind();
     scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;
+}
+
+// Where an advice saves the text with tabs as a spreadsheet saves it and
+// reads it at its tabs, and edits nothing else: the survey of that text
+// read so, made of the spreadsheet's reading the survey of the text
+// counted (its facts in every number format), as the run's own; other
+// readings of the saved text are not weighed. Null otherwise.
+ZBRef<FCReadingSurvey> savedSurvey(Context const& context, FCAdvisedReading const& advice, FCReading const& next)
+{
+    FCReadingSurvey const* survey = context.shape->survey;
+    bool tabs = !next.merge && next.delimiters.getLength() == 1 && next.delimiters.getChars()[0] == L'\t';
+    if (!survey || !survey->counted[kFCSurveyQuotedCommas] || !tabs || advice.editCount != 1
+        || advice.edits[0].kind != kFCEditTabSave
+        || !(advice.edits[0].text.isEmpty() || advice.edits[0].text == ZBStringW(L',', 1))
+        || survey->formatOf(next.decimalSeparator, next.thousandsSeparator) < 0)
+        return ZBRef<FCReadingSurvey>();
+    ZBRef<FCReadingSurvey> saved = new FCReadingSurvey;
+    if (!saved)
+        return saved;
+    *saved = *survey;
+    saved->present = 0;
+    for (bool& counted : saved->counted)
+        counted = false;
+    for (FCReadingSurvey::Part* part : {&saved->whole, &saved->head}) {
+        part->unmarked[kFCSurveyDelimiters] = part->unmarked[kFCSurveyQuotedCommas];
+        for (int f = 0; f < kFCSurveyMostFormats; ++f)
+            part->marked[kFCSurveyDelimiters][f] = part->marked[kFCSurveyQuotedCommas][f];
+    }
+    saved->head.own = saved->head.base[kFCSurveyQuotedCommas];
+    return saved;
 }
 
 // The run the advice gives: the text edited as its edits say, read with
@@ -1083,6 +1122,14 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             shape.survey = context.shape->survey;
             shape.valuelessForm = context.shape->valuelessForm;
             shape.valuelessText = context.shape->valuelessText;
+            rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
+            lastStart = facts.lastRowStartKind;
+        } else if (ZBRef<FCReadingSurvey> saved = savedSurvey(context, advice, next)) {
+            // The text saved with tabs as a spreadsheet saves it, read at
+            // its tabs: the spreadsheet's reading the survey counted.
+            shape.facts = survey->whole.base[kFCSurveyQuotedCommas];
+            shape.survey = saved;
+            FCReadFacts const& facts = shape.facts;
             rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
             lastStart = facts.lastRowStartKind;
         } else {
