@@ -1222,19 +1222,25 @@ struct Tally {
 
 } // namespace
 
-// Every writer's table at 5, 60 and 2,000 lines (dates, for a line per
-// series), its fault at every place the length holds: silent and right,
-// or one warning that, followed as worded, gives the chart meant.
-TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
+namespace {
+
+// Every writer's table at each of counts lines (records of an XY or bubble
+// chart at one line more too), its fault at every place the length holds,
+// read and followed: the counts of the outcomes, printed under title.
+template <size_t N>
+void followEvery(Writer const (&writers)[N], std::vector<int> const& counts, char const* title)
 {
     ZBTempDir dir;
     ASSERT_TRUE(dir.ok());
     Tally tally;
-    for (Writer const& w : kWriters) {
-        std::vector<int> counts{5, 60, 2000};
-        if (w.records)
-            counts = {5, 6, 60, 61, 2000, 2001};
+    for (Writer const& w : writers) {
+        std::vector<int> lengths;
         for (int count : counts) {
+            lengths.push_back(count);
+            if (w.records)
+                lengths.push_back(count + 1);
+        }
+        for (int count : lengths) {
             for (Place place : placesOf(w)) {
                 Instance t;
                 if (!makeInstance(w, count, place, &t))
@@ -1243,7 +1249,36 @@ TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
             }
         }
     }
-    tally.print("tables of 5, 60 and 2,000 lines");
+    tally.print(title);
+}
+
+// The writers whose fault stands in the values or below the table at count
+// lines, the fault in the last line only (in every line where it is the
+// layout): a fact that no head of the text holds.
+template <size_t N>
+void followLong(Writer const (&writers)[N], int count, char const* title)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    Tally tally;
+    for (Writer const& w : writers) {
+        Instance t;
+        Place place = placesOf(w).back() == kEveryLine ? kEveryLine : kLastLine;
+        if (!w.longToo || !makeInstance(w, count, place, &t))
+            continue;
+        tally.add(w.name, count, place, follow(t, dir.file("table.txt"), false));
+    }
+    tally.print(title);
+}
+
+} // namespace
+
+// Every writer's table at 5, 60 and 2,000 lines (dates, for a line per
+// series), its fault at every place the length holds: silent and right,
+// or one warning that, followed as worded, gives the chart meant.
+TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
+{
+    followEvery(kWriters, {5, 60, 2000}, "tables of 5, 60 and 2,000 lines");
 }
 
 // A writer of each fault that stands in the values or below the table,
@@ -1251,16 +1286,7 @@ TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
 // no head of the text holds, beside 199,999 lines without it.
 TEST(WholeTablesLong, EveryWritersFaultInTheLastOf200000LinesIsSeen)
 {
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.ok());
-    Tally tally;
-    for (Writer const& w : kWriters) {
-        Instance t;
-        if (!w.longToo || !makeInstance(w, 200000, kLastLine, &t))
-            continue;
-        tally.add(w.name, 200000, kLastLine, follow(t, dir.file("table.txt"), false));
-    }
-    tally.print("tables of 200,000 lines");
+    followLong(kWriters, 200000, "tables of 200,000 lines");
 }
 
 // The tables whose faults only the cells decide, and the correct ones whose
@@ -1270,36 +1296,14 @@ TEST(WholeTablesLong, EveryWritersFaultInTheLastOf200000LinesIsSeen)
 // advised one reading alone.
 TEST(WholeTables, TheCellsDecideAndLikenessesOnlyName)
 {
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.ok());
-    Tally tally;
-    for (Writer const& w : kCellWriters) {
-        for (int count : {5, 45, 2000}) {
-            for (Place place : placesOf(w)) {
-                Instance t;
-                if (!makeInstance(w, count, place, &t))
-                    continue;
-                tally.add(w.name, count, place, follow(t, dir.file("table.txt")));
-            }
-        }
-    }
-    tally.print("tables the cells decide, of 5, 45 and 2,000 lines");
+    followEvery(kCellWriters, {5, 45, 2000}, "tables the cells decide, of 5, 45 and 2,000 lines");
 }
 
 // Writers of a quoted CSV, a data frame's CSV and a database client's box at
 // 100,000 lines, the fault in the last line.
 TEST(WholeTablesLong, TheCellsDecideInTheLastOf100000Lines)
 {
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.ok());
-    Tally tally;
-    for (Writer const& w : kCellWriters) {
-        Instance t;
-        if (!w.longToo || !makeInstance(w, 100000, placesOf(w).back() == kEveryLine ? kEveryLine : kLastLine, &t))
-            continue;
-        tally.add(w.name, 100000, kLastLine, follow(t, dir.file("table.txt"), false));
-    }
-    tally.print("tables the cells decide, of 100,000 lines");
+    followLong(kCellWriters, 100000, "tables the cells decide, of 100,000 lines");
 }
 
 namespace {
