@@ -2856,7 +2856,9 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_README_SAYS("a row of small counts beside a column of sales says nothing of the sales.");
     EXPECT_README_SAYS("So a table whose marks only magnitudes tell apart is named both ways (`-ds ,` and `-ts ,` for "
                        "`1,250` read without either), and read silently with the format given.");
-    EXPECT_README_SAYS("A warned run reads its text once more for each reading it checks, at most six times.");
+    EXPECT_README_SAYS("A warned run reads its text once more for each edited text it checks, at most six times: "
+                       "another number format, orientation or title flag of a text it has read, and a text saved with "
+                       "tabs, are checked on the counts already made.");
     EXPECT_README_SAYS("A first row of names over columns of numbers alone is a table of records: read without `-sc`, "
                        "whatever its number of rows, the warning names `-sc`.");
     EXPECT_README_SAYS("is named with its line and what to write");
