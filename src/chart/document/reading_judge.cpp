@@ -1494,6 +1494,13 @@ FCJudgement judge(Context const& context, bool check)
                 own.decimalChanged = true;
             if (rival.score.magnitudes < best.score.magnitudes)
                 std::swap(advice, own);
+            // The run's own reading, named for the magnitudes that speak
+            // against it: what they say is what is wrong.
+            for (int fault : kMendedOrder) {
+                if (judged.found.fault == kFCFaultNone && fcIsMagnitudeFault(fault) && best.score.has(fault)
+                    && !rival.score.has(fault))
+                    judged.found = seenOf(fault, best.score.faults[fault], *context.shape);
+            }
         }
         if (line == 1) {
             advice.options.titlesInFirstRow = 1;
@@ -1556,30 +1563,6 @@ FCJudgement judge(Context const& context, bool check)
         rejected = true;
     }
     FCJudgement own = unmended();
-    if (!rejected && !run.formatGiven && current.score.magnitudes > 0 && own.found.fault == kFCFaultNone) {
-        // The run's own reading is left, its number format not the
-        // user's, and the magnitudes of its lines speak against it: both
-        // readings are named, the one they prefer first, the run's own as
-        // drawn (its format named, so that followed it is the user's).
-        Reading rival;
-        ZBStringW sample;
-        if (formatRival(context, current, true, &rival, &sample)) {
-            FCJudgement both = judgement;
-            both.best = adviceOf(rival, run);
-            both.rival = adviceOf(current, run);
-            both.rival.decimalChanged = true;
-            both.rivalLine = 3;
-            both.rivalSample = sample;
-            for (int fault : kMendedOrder) {
-                if (fcIsMagnitudeFault(fault) && current.score.has(fault) && !rival.score.has(fault))
-                    both.found = seenOf(fault, current.score.faults[fault], *context.shape);
-            }
-            if (both.found.fault != kFCFaultNone
-                && (!check
-                    || (checked(context, both.best, kFCFaultNone) && checked(context, both.rival, kFCFaultNone))))
-                return both;
-        }
-    }
     if (rejected && own.found.fault == kFCFaultNone) {
         // Better readings were found whose advice, followed, would not
         // read the table silently: what is wrong is named, with no
