@@ -1309,7 +1309,7 @@ public:
                 token = static_cast<uint16_t>(lone ? 0x1FF : 0x100 + (step < 62 ? step : 62));
             } else if (c < 0x80) {
                 bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                if (letter || c == '/' || c == ':' || (c == '-' && p != begin) || c < 0x20)
+                if (letter || c == '/' || c == ':' || (c == '-' && p != begin) || c == 0)
                     return false;
                 token = static_cast<uint16_t>(c);
             } else {

@@ -1014,34 +1014,65 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     return scan.read ? &scan : nullptr;
 }
 
-// Where an advice saves the text with tabs as a spreadsheet saves it and
-// reads it at its tabs, and edits nothing else: the survey of that text
-// read so, made of the spreadsheet's reading the survey of the text
-// counted (its facts in every number format), as the run's own; other
-// readings of the saved text are not weighed. Null otherwise.
-ZBRef<FCReadingSurvey> savedSurvey(Context const& context, FCAdvisedReading const& advice, FCReading const& next)
+// The reading of the survey (kFCSurvey*) a load of delimiters and merge
+// makes; -1 for none.
+int surveyReading(ZBStringW const& delimiters, bool merge)
+{
+    for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+        if (d != kFCSurveyQuotedCommas && delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
+            && merge == (d == kFCSurveySpaces))
+            return d;
+    }
+    return -1;
+}
+
+// The survey of the text as an advised run reads it, where the survey of
+// the text counted that reading already: the text as given read at another
+// of the survey's delimiters (the run's own reading taking that one's
+// place among the others), or saved with tabs as a spreadsheet saves it
+// and read at its tabs (the spreadsheet's reading, of no other reading
+// weighed), its facts in every number format. *own: that reading's facts
+// in the run's format. Null where the survey counted no such reading.
+ZBRef<FCReadingSurvey> rebasedSurvey(Context const& context, FCAdvisedReading const& advice, FCReading const& next,
+                                     FCReadFacts* own)
 {
     FCReadingSurvey const* survey = context.shape->survey;
-    bool tabs = !next.merge && next.delimiters.getLength() == 1 && next.delimiters.getChars()[0] == L'\t';
-    if (!survey || !survey->counted[kFCSurveyQuotedCommas] || !tabs || advice.editCount != 1
-        || advice.edits[0].kind != kFCEditTabSave
-        || !(advice.edits[0].text.isEmpty() || advice.edits[0].text == ZBStringW(L',', 1))
-        || survey->formatOf(next.decimalSeparator, next.thousandsSeparator) < 0)
+    if (!survey || survey->formatOf(next.decimalSeparator, next.thousandsSeparator) < 0)
         return ZBRef<FCReadingSurvey>();
-    ZBRef<FCReadingSurvey> saved = new FCReadingSurvey;
-    if (!saved)
-        return saved;
-    *saved = *survey;
-    saved->present = 0;
-    for (bool& counted : saved->counted)
-        counted = false;
-    for (FCReadingSurvey::Part* part : {&saved->whole, &saved->head}) {
-        part->unmarked[kFCSurveyDelimiters] = part->unmarked[kFCSurveyQuotedCommas];
+    int d = -1;
+    bool saved = advice.editCount == 1 && advice.edits[0].kind == kFCEditTabSave
+                 && (advice.edits[0].text.isEmpty() || advice.edits[0].text == ZBStringW(L',', 1));
+    if (saved && surveyReading(next.delimiters, next.merge) == kFCSurveyTabs)
+        d = kFCSurveyQuotedCommas;
+    else if (advice.editCount == 0)
+        d = surveyReading(next.delimiters, next.merge);
+    if (d < 0 || !survey->counted[d])
+        return ZBRef<FCReadingSurvey>();
+    ZBRef<FCReadingSurvey> out = new FCReadingSurvey;
+    if (!out)
+        return out;
+    *out = *survey;
+    int runs = saved ? -1 : surveyReading(context.run.delimiters, context.run.merge);
+    for (bool& counted : out->counted)
+        counted = counted && !saved;
+    out->counted[d] = false;
+    if (runs >= 0)
+        out->counted[runs] = true;
+    for (FCReadingSurvey::Part* part : {&out->whole, &out->head}) {
+        FCReadingSurvey::Part const& was = part == &out->whole ? survey->whole : survey->head;
+        part->unmarked[kFCSurveyDelimiters] = was.unmarked[d];
         for (int f = 0; f < kFCSurveyMostFormats; ++f)
-            part->marked[kFCSurveyDelimiters][f] = part->marked[kFCSurveyQuotedCommas][f];
+            part->marked[kFCSurveyDelimiters][f] = was.marked[d][f];
+        if (runs < 0)
+            continue;
+        part->base[runs] = part == &out->whole ? context.shape->facts : survey->head.own;
+        part->unmarked[runs] = was.unmarked[kFCSurveyDelimiters];
+        for (int f = 0; f < kFCSurveyMostFormats; ++f)
+            part->marked[runs][f] = was.marked[kFCSurveyDelimiters][f];
     }
-    saved->head.own = saved->head.base[kFCSurveyQuotedCommas];
-    return saved;
+    out->head.own = survey->head.base[d];
+    *own = survey->whole.base[d];
+    return out;
 }
 
 // The run the advice gives: the text edited as its edits say, read with
@@ -1124,11 +1155,10 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             shape.valuelessText = context.shape->valuelessText;
             rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
             lastStart = facts.lastRowStartKind;
-        } else if (ZBRef<FCReadingSurvey> saved = savedSurvey(context, advice, next)) {
-            // The text saved with tabs as a spreadsheet saves it, read at
-            // its tabs: the spreadsheet's reading the survey counted.
-            shape.facts = survey->whole.base[kFCSurveyQuotedCommas];
-            shape.survey = saved;
+        } else if (ZBRef<FCReadingSurvey> rebased = rebasedSurvey(context, advice, next, &shape.facts)) {
+            // The text as given read at another delimiter, or saved with
+            // tabs: a reading the survey counted.
+            shape.survey = rebased;
             FCReadFacts const& facts = shape.facts;
             rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
             lastStart = facts.lastRowStartKind;
