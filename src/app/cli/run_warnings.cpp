@@ -272,12 +272,16 @@ ZBStringW dropText(FCAdvisedReading const& advice)
     int64_t to[kFCMaxEdits]; // the last line of each run
     int n = 0;
     int toEnd = 0;
+    bool secondTable = false;
     for (int i = 0; i < advice.editCount; ++i) {
         FCTextEdit const& edit = advice.edits[i];
         if (edit.kind != kFCEditDropLines)
             continue;
         if (edit.count < 0) {
-            toEnd = toEnd == 0 || edit.line < toEnd ? edit.line : toEnd;
+            if (toEnd == 0 || edit.line < toEnd) {
+                toEnd = edit.line;
+                secondTable = edit.reason == kFCStraySecondTable;
+            }
             continue;
         }
         if (edit.count == 0)
@@ -314,6 +318,12 @@ ZBStringW dropText(FCAdvisedReading const& advice)
         listed = zbFormatW(L"%s %s", lines == 1 ? L"line" : L"lines", runList(from, to, runs).getChars());
     if (toEnd == 0)
         return ZBStringW(L"remove ") + listed;
+    // A second table below the first holds values: it is drawn from a
+    // file of its own, not dropped.
+    if (secondTable)
+        return zbFormatW(L"%s%s%smove every line from line %d on, a second table, to a file of its own",
+                         listed.isEmpty() ? L"" : L"remove ", listed.getChars(), listed.isEmpty() ? L"" : L" and ",
+                         toEnd);
     ZBStringW end = zbFormatW(L"every line from line %d on", toEnd);
     return listed.isEmpty() ? ZBStringW(L"remove ") + end : ZBStringW(L"remove ") + listed + L" and " + end;
 }
@@ -773,9 +783,12 @@ ZBStringW stayingHint(FCJudgement const& judgement)
     case kFCFaultSplitThousands:
         return ZBStringW(L"quote the numbers or write them without ','");
     case kFCFaultWideLines:
+        // Their cells are values: the first line names their columns, and
+        // no cell is dropped.
         if (seen.count > 1)
-            return zbFormatW(L"write every line with %d cells", seen.column);
-        return zbFormatW(L"write line %d with %d cells", seen.line, seen.column);
+            return zbFormatW(L"write a title in the first line for every column past column %d", seen.column);
+        return zbFormatW(L"write a title in the first line for every column of line %d past column %d", seen.line,
+                         seen.column);
     case kFCFaultRecordsAcross:
         return zbFormatW(L"write every series' values in %ss of their own", line);
     case kFCFaultStartDelimiter:

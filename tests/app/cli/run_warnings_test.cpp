@@ -980,6 +980,18 @@ TEST(DataWarnings, EachWarningNamesTheReadingItDescribes)
          {"(no option reads it: remove lines 51 and 57)"}, {"those lines"}},
         {"empty lines past the head", "column", valueless({51, 52, 53, 60}, ""), {},
          {"(no option reads it: remove lines 51 to 53 and 60)"}, {"those lines"}},
+        // Advice never drops a value: a line wider than the first is given
+        // a title for its column, a second table a file of its own.
+        {"a line a cell wider than the first", "column", "Region;Jan;Feb\nNorth;12;15\nSouth;9;14;7\nEast;8;9\n", {},
+         {"(no option reads it: write a title in the first line for every column of line 3 past column 3)"},
+         {"with 3 cells"}},
+        {"lines a cell wider than the first", "column", valueless({30, 45}, "R;1;2;3"), {},
+         {"(no option reads it: write a title in the first line for every column past column 3)"}, {"cells)"}},
+        {"a second table below an empty line", "column",
+         "Month;Sales\nJan;100\nFeb;120\nMar;130\n\nRegion;Units\nNorth;5\nSouth;7\n", {"-sc"},
+         {"(a second table, such as 'Region;Units')",
+          "(no option reads it: move every line from line 5 on, a second table, to a file of its own)"},
+         {"remove every line"}},
         {"a text saved as Windows-1252", "line", "Mois;Ventes;Co\xFBts\nJanv;1\xA0" "500,5;300\nF\xE9v;2\xA0" "300,25;310\n",
          {"-sc", "-ds", ","},
          {"the data file " + file + " is not UTF-8 text (line 1, byte 15: 0xfb is no part of a UTF-8 character; 3 "

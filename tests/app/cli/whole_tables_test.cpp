@@ -1884,6 +1884,10 @@ TEST(WordedAdvice, WarningsAreReadAsWorded)
         {"(no option reads it: remove the ';' at the end of every line)", {}, "a;1;;\nb;2;;\n", "a;1;\nb;2;\n"},
         {"(no option reads it: remove the delimiters at the end of every line)", {}, "a;1;;\nb;2;;\n", "a;1\nb;2\n"},
         {"(no option reads it: remove line 2 and every line from line 5 on)", {}, "h\nx\na\nb\nn1\nn2\n", "h\na\nb\n"},
+        {"(no option reads it: remove line 2 and move every line from line 5 on, a second table, to a file of its own)",
+         {}, "h\nx\na\nb\nT\nt1\n", "h\na\nb\n"},
+        {"(no option reads it: move every line from line 4 on, a second table, to a file of its own)", {},
+         "h\na\nb\nT\nt1\n", "h\na\nb\n"},
         {"(no option reads it: remove column 1 of every line; then read it with -d , (-d , splits the fields at "
          "commas))",
          {}, ",R,J\n0,N,1\n1,S,2\n", "R,J\nN,1\nS,2\n"},
