@@ -231,6 +231,10 @@ struct FCReadFacts {
     int64_t rowOthers = 0;
     int64_t columnPeriods = 0;
     int64_t columnOthers = 0;
+    // Of the others, the numbers read whole: where they are all the others,
+    // a line of numbers that, read as names, the chart draws as none.
+    int64_t rowNumbers = 0;
+    int64_t columnNumbers = 0;
     // The widths of the lines of two cells or more after the first of them
     // (the first kFCWidthsKept widths seen; lines of further widths in
     // otherWidths), and the first such line and its width.

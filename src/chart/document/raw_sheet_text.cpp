@@ -994,10 +994,15 @@ private:
         // The first row and column: periods, or other names.
         if ((line == 0) != (column == 0)) {
             bool period = scan && scan->words ? scan->period : FCRawSheet::isPeriod(kind, value, chars);
-            if (line == 0)
+            bool number = !period && kind == kFCCellNumber && !form.cut && !form.looseMark && !form.looseSpace
+                          && passed == kFCPassedNothing;
+            if (line == 0) {
                 ++(period ? m_facts->rowPeriods : m_facts->rowOthers);
-            else
+                m_facts->rowNumbers += number;
+            } else {
                 ++(period ? m_facts->columnPeriods : m_facts->columnOthers);
+                m_facts->columnNumbers += number;
+            }
         }
         if (kind != kFCCellNumber)
             ++m_cells;

@@ -317,6 +317,7 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
     // wider than the others.
     facts.columnPeriods += whole.columnPeriods - part.columnPeriods;
     facts.columnOthers += whole.columnOthers - part.columnOthers;
+    facts.columnNumbers += whole.columnNumbers - part.columnNumbers;
     facts.rowsForThousands = whole.rowsForThousands;
     facts.rowsForDecimals = whole.rowsForDecimals;
     facts.columnsForThousands = whole.columnsForThousands;
@@ -1088,6 +1089,11 @@ struct Drawn {
     // first row names the columns, no line is wider than it; where the
     // first column names the rows, no row of values leaves it empty.
     bool named = true;
+    // A title line of numbers alone (periods aside) that it reads as
+    // names, values it draws as none: 1 the first row, 2 the first column,
+    // 0 none; its first cells.
+    int numbersLine = 0;
+    ZBStringW numbersSample;
 };
 
 FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, Drawn* drawn = nullptr)
@@ -1187,6 +1193,24 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         FCReadFacts const& facts = shape.facts;
         drawn->named = !(sheet.titlesInFirstRow && facts.firstLineFields < facts.fields)
                        && !(sheet.titlesInFirstColumn && facts.untitledLines > 0);
+        // (An XY or bubble chart draws no names of categories: a first
+        // column of numbers there is its own rules'.)
+        bool hasX = false, hasSize = false;
+        fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
+        bool row = !hasX && sheet.titlesInFirstRow && facts.rowNumbers > 0 && facts.rowNumbers == facts.rowOthers;
+        bool column = !hasX && sheet.titlesInFirstColumn && facts.columnNumbers > 0
+                      && facts.columnNumbers == facts.columnOthers;
+        drawn->numbersLine = row ? 1 : column ? 2 : 0;
+        int to = row ? sheet.columnCount : sheet.rowCount;
+        for (int p = 1; drawn->numbersLine != 0 && p < to && drawn->numbersSample.getLength() < 40; ++p) {
+            Cell const& cell = row ? *sheet.cellAt(0, p) : *sheet.cellAt(p, 0);
+            if (cell.kind == kFCCellEmpty)
+                continue;
+            if (!drawn->numbersSample.isEmpty())
+                drawn->numbersSample.append(L", ", 2);
+            ZBStringW text = cell.text();
+            drawn->numbersSample.append(text.getChars(), text.getLength());
+        }
     }
     return judge(advised, false);
 }
@@ -1194,14 +1218,24 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
 // Whether the advised run is silent (nothing found; or, where the advice
 // keeps a fault no reading mends, that fault alone, with nothing more to
 // advise) and draws what the warning names: every series and category of
-// it named by a line of the text. The series and categories the advice
-// draws become those of the whole text it reads.
-bool checked(Context const& context, FCAdvisedReading& advice, int staying)
+// it named by a line of the text; where it is advised alone (numbers not
+// null), every number of the text as a value: a line of numbers it reads
+// as names is set in *numbers (FCJudgement::rivalLine's 1 or 2) and its
+// first cells in *sample, for the warning to name both ways. The series
+// and categories the advice draws become those of the whole text it
+// reads.
+bool checked(Context const& context, FCAdvisedReading& advice, int staying, int* numbers = nullptr,
+             ZBStringW* sample = nullptr)
 {
     Drawn drawn;
     FCJudgement again = judgeAdvised(context, advice, &drawn);
     if (again.rivalLine != 0 || again.best.changes() || again.found.fault != staying || !drawn.named)
         return false;
+    if (numbers && drawn.numbersLine != 0) {
+        *numbers = drawn.numbersLine;
+        *sample = drawn.numbersSample;
+        return false;
+    }
     if (again.best.series > 0 || again.best.categories > 0) {
         advice.series = again.best.series;
         advice.categories = again.best.categories;
@@ -1512,9 +1546,18 @@ FCJudgement judge(Context const& context, bool check)
         Reading rival;
         ZBStringW sample;
         int line = rivalOf(context, best, &rival, &sample);
-        if (line == 0)
-            return !check || !judged.best.changes() || checked(context, judged.best, judged.stays.fault);
-        FCAdvisedReading advice = adviceOf(rival, run);
+        FCAdvisedReading advice = line != 0 ? adviceOf(rival, run) : judged.best;
+        bool numbers = false;
+        if (line == 0) {
+            if (!check || !judged.best.changes()
+                || checked(context, judged.best, judged.stays.fault, &line, &sample))
+                return true;
+            // A line of numbers the advice reads as names: it is named
+            // both ways, where reading it as values is left too.
+            if (line == 0)
+                return false;
+            numbers = true;
+        }
         FCAdvisedReading own = judged.best;
         if (line == 3) {
             // A reading of the run's format named beside another is named
@@ -1540,7 +1583,7 @@ FCJudgement judge(Context const& context, bool check)
             own.options.titlesInFirstColumn = 0;
         }
         if (check && (!checked(context, advice, judged.stays.fault) || !checked(context, own, judged.stays.fault)))
-            return false;
+            return numbers;
         judged.rivalLine = line;
         judged.rival = advice;
         judged.best = own;

@@ -2862,6 +2862,10 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_README_SAYS("A first row of names over columns of numbers alone is a table of records: read without `-sc`, "
                        "whatever its number of rows, the warning names `-sc`.");
     EXPECT_README_SAYS("is named with its line and what to write");
+    EXPECT_README_SAYS("A reading advised alone draws every number of the text as a value: where it reads a first "
+                       "row or column of numbers alone (periods aside) as names outside an XY or bubble chart, and "
+                       "reading them as values is left too, the warning names both.");
+    EXPECT_README_SAYS("a second table is moved to a file of its own");
     EXPECT_README_SAYS("(`North,1,200` under `Region,Total`) with \"quote the numbers or write them without ','\": no "
                        "option reads them.");
     EXPECT_README_SAYS("A line of one cell of words with spaces, brackets or colons among them after the table's last "

@@ -992,6 +992,11 @@ TEST(DataWarnings, EachWarningNamesTheReadingItDescribes)
          {"(a second table, such as 'Region;Units')",
           "(no option reads it: move every line from line 5 on, a second table, to a file of its own)"},
          {"remove every line"}},
+        // A line of numbers an advice reads as names is named both ways.
+        {"store numbers before their months", "column", "Store,Jan,Feb\n101,12,15\n102,9,14\n103,8,9\n", {},
+         {"read it with -d , (-d , splits the fields at commas); its first column, '101, 102, 103', then reads both "
+          "ways, as values or as names: with -tc false it is values"},
+         {"-tc true (-d"}},
         {"a text saved as Windows-1252", "line", "Mois;Ventes;Co\xFBts\nJanv;1\xA0" "500,5;300\nF\xE9v;2\xA0" "300,25;310\n",
          {"-sc", "-ds", ","},
          {"the data file " + file + " is not UTF-8 text (line 1, byte 15: 0xfb is no part of a UTF-8 character; 3 "
