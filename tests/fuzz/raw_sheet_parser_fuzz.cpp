@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     int32_t passed = -1;
     parser.parseText(text.getChars(), &value, &kind, &passed);
     checkResult(kind, value);
-    check(passed >= kFCPassedNothing && passed <= kFCPassedDigits);
+    check(passed >= kFCPassedNothing && passed <= kFCPassedBrackets);
     check(passed == kFCPassedNothing || kind == kFCCellNumber || kind == kFCCellText);
     // A gap is an empty text, a missing value's mark (a word) or a number
     // beyond the largest double.

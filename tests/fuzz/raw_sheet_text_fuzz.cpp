@@ -94,6 +94,8 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, FCDataText const
                        && whole.rowCount == sheet.rowCount;
     auto followed = [&](FCAdvisedReading const& named) {
         FCReading next = named.options;
+        // A format the words name is the user's, followed.
+        next.formatGiven = reading.formatGiven || named.decimalChanged || named.thousandsChanged;
         next.titlesInFirstRow = next.titlesInFirstRow >= 0 ? next.titlesInFirstRow : reading.titlesInFirstRow;
         next.titlesInFirstColumn =
             next.titlesInFirstColumn >= 0 ? next.titlesInFirstColumn : reading.titlesInFirstColumn;
@@ -120,7 +122,7 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, FCDataText const
         // The head is decoded: bytes of another encoding, which no option
         // mends, are no longer in it.
         check(again.found.fault == judgement.stays.fault || advised.rowCount == 0
-              || judgement.stays.fault == kFCFaultBadBytes);
+              || judgement.stays.fault == kFCFaultBadBytes || judgement.stays.fault == kFCFaultQuotedBreaks);
     };
     if (headIsTable && (judgement.best.changes() || judgement.rivalLine != 0)) {
         followed(judgement.best);
@@ -239,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
                     forms[kFCFactNumber] += 1;
                     forms[kFCFactNegative] += value < 0;
                 }
-                check(passed >= kFCPassedNothing && passed <= kFCPassedDigits);
+                check(passed >= kFCPassedNothing && passed <= kFCPassedBrackets);
                 check(passed == kFCPassedNothing || kind == kFCCellNumber || kind == kFCCellText);
                 passedOver += passed != kFCPassedNothing;
                 if (passed != kFCPassedNothing && r >= (sheet.titlesInFirstRow ? 1 : 0)

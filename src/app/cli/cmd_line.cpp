@@ -486,7 +486,7 @@ FCGenCmdLine::FCGenCmdLine()
     : nextArgument(1), utf8Arguments(false), batchMode(false), animate(true), dataStringGiven(false),
       delimiters(L";"), ignoreMultDelimiters(false), seriesInRows(true), protect(true), compress(false),
       looping(-1), titlesInFirstRow(-1), titlesInFirstColumn(-1), decimalSeparator(L'.'),
-      thousandsSeparator(L' '), htmlTag(false), outputLocation(false), width(-1), height(-1), frameRate(-1),
+      thousandsSeparator(L' '), separatorsGiven(false), htmlTag(false), outputLocation(false), width(-1), height(-1), frameRate(-1),
       jpgQuality(85), pngCompLevel(3), maxCacheSize(0), memoryBudgetBytes(0), timeBudgetMicros(0), clearCache(false), useCache(false),
       useCacheGiven(false), format(-1), titleGiven(false), subtitleGiven(false), categoriesGiven(false),
       seriesTitlesGiven(false)
@@ -789,10 +789,12 @@ FCGenParseResult FCGenCmdLine::parseArguments()
         case kOptDecimalSep:
             if (!takeSeparator(decimalSeparator))
                 return errorResult(kFCGenErrDecimalRequired);
+            separatorsGiven = true;
             break;
         case kOptThousandsSep:
             if (!takeSeparator(thousandsSeparator))
                 return errorResult(kFCGenErrThousandsRequired);
+            separatorsGiven = true;
             break;
         case kOptSeriesInRows:
             seriesInRows = true;

@@ -82,6 +82,7 @@ public:
     int titlesInFirstColumn;          // -1 detect, else 0 or 1
     wchar_t decimalSeparator;         // for imported numbers and axis values; '.'
     wchar_t thousandsSeparator;       // for imported numbers and axis values; ' '
+    bool separatorsGiven;             // "decimal-sep" or "thousands-sep" was given; false
     ZBStringW styleFile;              // style file name; empty
     ZBStringW fontDirectories;        // font directory list; empty
     ZBStringW outputFile;             // output file; empty means standard output

@@ -486,6 +486,7 @@ FCReading fcGenReadingOfCmdLine(FCGenCmdLine const& record)
     reading.merge = record.ignoreMultDelimiters;
     reading.decimalSeparator = record.decimalSeparator;
     reading.thousandsSeparator = record.thousandsSeparator;
+    reading.formatGiven = record.separatorsGiven;
     reading.seriesInRows = record.seriesInRows;
     reading.titlesInFirstRow = record.titlesInFirstRow;
     reading.titlesInFirstColumn = record.titlesInFirstColumn;

@@ -272,12 +272,16 @@ ZBStringW dropText(FCAdvisedReading const& advice)
     int64_t to[kFCMaxEdits]; // the last line of each run
     int n = 0;
     int toEnd = 0;
+    bool secondTable = false;
     for (int i = 0; i < advice.editCount; ++i) {
         FCTextEdit const& edit = advice.edits[i];
         if (edit.kind != kFCEditDropLines)
             continue;
         if (edit.count < 0) {
-            toEnd = toEnd == 0 || edit.line < toEnd ? edit.line : toEnd;
+            if (toEnd == 0 || edit.line < toEnd) {
+                toEnd = edit.line;
+                secondTable = edit.reason == kFCStraySecondTable;
+            }
             continue;
         }
         if (edit.count == 0)
@@ -314,6 +318,12 @@ ZBStringW dropText(FCAdvisedReading const& advice)
         listed = zbFormatW(L"%s %s", lines == 1 ? L"line" : L"lines", runList(from, to, runs).getChars());
     if (toEnd == 0)
         return ZBStringW(L"remove ") + listed;
+    // A second table below the first holds values: it is drawn from a
+    // file of its own, not dropped.
+    if (secondTable)
+        return zbFormatW(L"%s%s%smove every line from line %d on, a second table, to a file of its own",
+                         listed.isEmpty() ? L"" : L"remove ", listed.getChars(), listed.isEmpty() ? L"" : L" and ",
+                         toEnd);
     ZBStringW end = zbFormatW(L"every line from line %d on", toEnd);
     return listed.isEmpty() ? ZBStringW(L"remove ") + end : ZBStringW(L"remove ") + listed + L" and " + end;
 }
@@ -526,6 +536,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          from, seen.line, seen.column, static_cast<unsigned>(seen.lineForm), more.getChars(),
                          cut.getChars());
     }
+    case kFCFaultQuotedBreaks:
+        if (seen.count > 1)
+            return zbFormatW(L"%lld cells in double quotes of %s hold a line break, the first from line %d to line %d: "
+                             L"quotes are not read, and each of their lines is read as a row of its own",
+                             static_cast<long long>(seen.count), from, seen.line, seen.column);
+        return zbFormatW(L"a cell in double quotes of %s holds a line break, from line %d to line %d: quotes are not "
+                         L"read, and each of its lines is read as a row of its own",
+                         from, seen.line, seen.column);
     case kFCFaultSpaces:
         if (seen.textSample)
             return zbFormatW(L"every line of %s is one field, though each holds spaces between its fields, so %s is "
@@ -565,6 +583,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         return zbFormatW(L"the first row of %s holds a cell more than the rows below it, starting with %s, so its "
                          L"titles stand one column right of their values",
                          from, shown(seen.sample).getChars());
+    case kFCFaultSplitThousands:
+        if (seen.count > 1)
+            return zbFormatW(L"%lld lines of %s, the first line %d, %s, hold a number written with ',' between its "
+                             L"thousands, which the delimiter splits into two cells: the cells after it shift",
+                             static_cast<long long>(seen.count), from, seen.line, shown(seen.sample).getChars());
+        return zbFormatW(L"line %d of %s, %s, holds a number written with ',' between its thousands, which the "
+                         L"delimiter splits into two cells: the cells after it shift",
+                         seen.line, from, shown(seen.sample).getChars());
     case kFCFaultWideLines:
         if (seen.count > 1)
             return zbFormatW(L"%lld lines of %s hold more cells than the %d of the table's lines, the first line %d, "
@@ -616,19 +642,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         return zbFormatW(L"numbers of %s hold the thousands separator %s where no group of three digits follows it, "
                          L"and it is passed over (%s)",
                          from, shown(ZBStringW(reading.thousandsSeparator, 1)).getChars(), cellShown(seen).getChars());
-    case kFCFaultGroupsAsDecimals: {
-        ZBStringW mark = shown(markOf(seen.sample));
-        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the decimal "
-                         L"separator (%s), though beside the whole numbers of their rows or columns they stand only "
-                         L"as thousands: %s separates thousands",
-                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars(), mark.getChars());
-    }
+    case kFCFaultGroupsAsDecimals:
     case kFCFaultDecimalsAsGroups: {
         ZBStringW mark = shown(markOf(seen.sample));
-        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the thousands "
-                         L"separator (%s), though beside the whole numbers of their rows or columns they stand only "
-                         L"as decimals: %s is the decimal separator",
-                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars(), mark.getChars());
+        bool groups = seen.fault == kFCFaultGroupsAsDecimals;
+        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the %s separator "
+                         L"(%s), though beside the whole numbers of their lines they stand as %s do",
+                         from, mark.getChars(), mark.getChars(), groups ? L"decimal" : L"thousands",
+                         cellShown(seen).getChars(), groups ? L"thousands" : L"decimals");
     }
     case kFCFaultGluedNumbers: {
         ZBStringW cell = cellShown(seen);
@@ -722,6 +743,8 @@ ZBStringW stayingHint(FCJudgement const& judgement)
     switch (seen.fault) {
     case kFCFaultBadBytes:
         return ZBStringW(L"save the text as UTF-8");
+    case kFCFaultQuotedBreaks:
+        return ZBStringW(L"write every cell on one line");
     case kFCFaultEmptyLines:
         if (drops.editCount > 0)
             return editText(drops);
@@ -757,10 +780,15 @@ ZBStringW stayingHint(FCJudgement const& judgement)
         return ZBStringW(L"put a delimiter before the first cell of the first line");
     case kFCFaultLongHeader:
         return ZBStringW(L"remove the first cell of the first line");
+    case kFCFaultSplitThousands:
+        return ZBStringW(L"quote the numbers or write them without ','");
     case kFCFaultWideLines:
+        // Their cells are values: the first line names their columns, and
+        // no cell is dropped.
         if (seen.count > 1)
-            return zbFormatW(L"write every line with %d cells", seen.column);
-        return zbFormatW(L"write line %d with %d cells", seen.line, seen.column);
+            return zbFormatW(L"write a title in the first line for every column past column %d", seen.column);
+        return zbFormatW(L"write a title in the first line for every column of line %d past column %d", seen.line,
+                         seen.column);
     case kFCFaultRecordsAcross:
         return zbFormatW(L"write every series' values in %ss of their own", line);
     case kFCFaultStartDelimiter:
@@ -941,6 +969,10 @@ ZBStringW fcGenPassedOverWarning(FCGenCmdLine const& record, FCPassedOver const&
         break;
     case kFCPassedMinusAfter:
         why = L"the minus after its number is not read (write the minus before the number)";
+        break;
+    case kFCPassedBrackets:
+        why = L"the brackets around its number, a ledger's negative, are not read as a minus (write a negative "
+              L"number with '-' before it)";
         break;
     default:
         why = L"its digits other than 0 to 9 or its fraction sign are not read (write the number with the digits "

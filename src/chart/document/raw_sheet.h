@@ -231,6 +231,10 @@ struct FCReadFacts {
     int64_t rowOthers = 0;
     int64_t columnPeriods = 0;
     int64_t columnOthers = 0;
+    // Of the others, the numbers read whole: where they are all the others,
+    // a line of numbers that, read as names, the chart draws as none.
+    int64_t rowNumbers = 0;
+    int64_t columnNumbers = 0;
     // The widths of the lines of two cells or more after the first of them
     // (the first kFCWidthsKept widths seen; lines of further widths in
     // otherWidths), and the first such line and its width.
@@ -239,6 +243,14 @@ struct FCReadFacts {
     int64_t otherWidths = 0;
     int32_t firstFull = -1;
     int32_t firstFullWidth = 0;
+    // The lines after the first full one, wider than it, that hold a whole
+    // number of exactly three digits right after one of one to three, in
+    // a reading of commas: a number written with commas between its
+    // thousands, split at them. How many, the first (from 0) and its
+    // characters (at most kFCWidthTextChars).
+    int64_t splitLines = 0;
+    int32_t firstSplit = -1;
+    ZBStringW splitText;
     // The lines of two cells or more, and those of them that end with a
     // delimiter (an empty field after their last cell that holds
     // something).
@@ -248,8 +260,9 @@ struct FCReadFacts {
     // (kFCFactHeld's cells hold them).
     int64_t heldCharacters = 0;
 
-    // The width most lines of the table have (the wider on a tie; the
-    // first full line's where no other line is full); 0 for none.
+    // The width of the table: the width most lines have (the wider on a
+    // tie), or the first full line's where it is wider (the columns it
+    // names); 0 for none.
     int32_t tableWidth() const;
     // The widest line's width kept (of one cell: 1; of none: 0).
     int32_t widestLine() const;
@@ -280,10 +293,20 @@ enum : int32_t {
 // The delimiter of each (a space for the runs of spaces).
 extern wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters];
 
-// The most number formats a survey counts: the run's own, and the decimal
-// and thousands separators ',' and ' ', ',' and '.', '.' and ',', '.' and
-// ' ', '.' and the apostrophe, ',' and the apostrophe.
-constexpr int kFCSurveyMostFormats = 7;
+// The number formats weighed beside the run's own: its decimal and
+// thousands separators. The last kFCApostropheFormats of them set
+// thousands apart by apostrophes, which a judgement tries only where a
+// number holds one.
+struct FCNumberFormat {
+    wchar_t decimal;
+    wchar_t thousands;
+};
+constexpr int kFCNumberFormats = 6;
+constexpr int kFCApostropheFormats = 2;
+extern FCNumberFormat const kFCNumberFormat[kFCNumberFormats];
+
+// The most number formats a survey counts: the run's own and every other.
+constexpr int kFCSurveyMostFormats = kFCNumberFormats + 1;
 
 // The facts of a cell that depend on the number format it is read in
 // (FCReadingSurvey::FormFacts): kFCFactCut, kFCFactDottedDate,
@@ -325,9 +348,15 @@ public:
     int32_t formatCount = 0;
     wchar_t decimal[kFCSurveyMostFormats] = {};
     wchar_t thousands[kFCSurveyMostFormats] = {};
+    // What the text may hold: a bit (1 << d) for each delimiter of
+    // kFCSurvey* it holds, that of kFCSurveyQuotedCommas for a double
+    // quote. A reading of a delimiter the text does not hold reads every
+    // line as one field, which the judge does not try; the spreadsheet's
+    // reading of a text without a double quote reads it as its commas do.
+    unsigned present = ~0u;
     // The delimiters counted: every one of kFCSurvey* that is not the
-    // run's; the spreadsheet's reading of quoted commas where the text
-    // holds a double quote.
+    // run's and that the text holds; the spreadsheet's reading of quoted
+    // commas where the text holds a double quote.
     bool counted[kFCSurveyDelimiters] = {};
     // The lines of the head (whole.own is the text's own; head holds the
     // counts of these lines alone); the lines read.
@@ -382,6 +411,13 @@ struct FCTextShape {
     // ends the number there ("1?500,5" read as 1): how many, and the first.
     int64_t badCuts = 0;
     FCFactCell firstBadCut;
+    // Cells in double quotes that hold a line break (a line's last quote
+    // opens a field, and a later line's first quote ends one): each of
+    // their lines is read as a row of its own. How many, and the lines of
+    // the first one's opening and closing quotes (from 0).
+    int64_t quotedBreaks = 0;
+    int32_t breakOpens = -1;
+    int32_t breakCloses = -1;
     // The facts of the whole text's reading.
     FCReadFacts facts;
     // Every other reading of the text, where the load surveyed them; null
@@ -412,7 +448,10 @@ public:
     // surveyHead: the lines of the head where the scan surveys every other
     // reading of the text (FCReadingSurvey, into finish's shape); -1 for
     // no survey.
-    FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead = -1);
+    // present: what the text may hold (FCReadingSurvey::present); the
+    // edits of an advice write no delimiter but their own reading's.
+    FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead = -1,
+               unsigned present = ~0u);
     ~FCLineScan();
     FCLineScan(FCLineScan const&) = delete;
     FCLineScan& operator=(FCLineScan const&) = delete;
@@ -642,6 +681,11 @@ public:
     // (room for length characters: the saved line is no longer); its
     // length.
     static int tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out);
+    // The characters of length at text that are delimiters of a reading:
+    // semicolons, tabs, bars, and commas that stand between other
+    // characters than two digits (fields of another reading glued into
+    // one).
+    static int heldCharacters(wchar_t const* text, int length);
     // Whether a line's one cell of text is a note below a table (a count of
     // rows, a source): words with spaces or marks among them, whatever the
     // parser reads the cell as ("(60 rows)" reads as the number 60).

@@ -22,7 +22,7 @@ bool isSpace(wchar_t c)
 
 bool isDigit(wchar_t c)
 {
-    return c >= L'0' && c <= L'9';
+    return fcIsDigit(c);
 }
 
 wchar_t const* skipSpace(wchar_t const* p)
@@ -80,15 +80,6 @@ bool isOtherDigit(wchar_t c)
     return zero != kOtherDigitZeros && c - zero[-1] < 10;
 }
 
-// The end of the run of digits at p; null when it holds fewer than least
-// or more than most.
-wchar_t const* digitRun(wchar_t const* p, int least, int most)
-{
-    int n = 0;
-    while (n <= most && isDigit(p[n]))
-        ++n;
-    return n >= least && n <= most ? p + n : nullptr;
-}
 
 // A date written with dots: day and month of one or two digits, a year of
 // two or four, then the end or white space. The number rule reads it as a
@@ -96,26 +87,30 @@ wchar_t const* digitRun(wchar_t const* p, int least, int most)
 // date separator.
 bool isDottedDate(wchar_t const* text)
 {
-    wchar_t const* p = digitRun(text, 1, 2);
+    wchar_t const* p = fcDigitRun(text, 1, 2);
     if (!p || *p != L'.')
         return false;
-    p = digitRun(p + 1, 1, 2);
+    p = fcDigitRun(p + 1, 1, 2);
     if (!p || *p != L'.')
         return false;
     wchar_t const* year = p + 1;
-    p = digitRun(year, 2, 4);
+    p = fcDigitRun(year, 2, 4);
     if (!p || p - year == 3)
         return false;
     return *p == 0 || iswspace(static_cast<wint_t>(*p));
 }
 
-// Whether text starts with two runs of digits each after a dash and then a
-// mark before a digit: what a number read from the start of a date leaves
-// where a further field follows the date ("-01-01,823.1").
+// Whether text starts with two runs of digits each after a dash (or each
+// after a slash) and then a mark before a digit: what a number read from
+// the start of a date leaves where a further field follows the date
+// ("-01-01,823.1", "/1/2024,739.4").
 bool dateRest(wchar_t const* text)
 {
+    wchar_t const apart = *text;
+    if (apart != L'-' && apart != L'/')
+        return false;
     for (int run = 0; run < 2; ++run) {
-        if (*text != L'-' || !isDigit(text[1]))
+        if (*text != apart || !isDigit(text[1]))
             return false;
         for (++text; isDigit(*text); ++text) {
         }
@@ -271,6 +266,14 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
         return false;
     wchar_t const decimal = parser.decimalSeparator;
     wchar_t const thousands = parser.thousandsSeparator;
+    // A number in double quotes, as spreadsheets and data tools quote
+    // every cell, reads as the number inside them: the number rule passes
+    // the quotes over.
+    if (length >= 3 && fieldChar(*begin) == L'"' && fieldChar(end[-1]) == L'"' && decimal != L'"'
+        && thousands != L'"') {
+        ++begin;
+        --end;
+    }
     // A separator that is a digit or a sign would take characters of the
     // form out of the number.
     auto inNumbers = [](wchar_t c) { return isDigit(c) || c == L'+' || c == L'-' || c == 0x2212; };
@@ -616,6 +619,8 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
         report(passed, kFCPassedMinusAfter);
     else if (used > 0 && isOtherDash(before))
         report(passed, kFCPassedSign);
+    else if (used > 0 && before == L'(' && *stop == L')' && stop[1] == 0)
+        report(passed, kFCPassedBrackets);
     if (used == 0)
         return false;
     *value = number;
@@ -631,15 +636,16 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
                                   FCNumberStops const& stops, FCNumberForm* form) const
 {
     // Where the number ended: a digit, or a mark before a digit, left over
-    // (a mark between digits: a comma, a point, an apostrophe; a dash or a
-    // sign there makes a range, a bound or a code, which name rather than
-    // count). Two runs of digits each after a dash, then a mark before a
-    // digit, are the rest of a date and a further field ("0,2024-01-01,823.1"
-    // read as 0.2024), which no range, nor a date in quotes, leaves.
+    // (a mark between digits: a comma, a point, an apostrophe; a semicolon
+    // or a bar, another reading's delimiter; a dash or a sign there makes a
+    // range, a bound or a code, which name rather than count). Two runs of
+    // digits each after a dash, then a mark before a digit, are the rest of
+    // a date and a further field ("0,2024-01-01,823.1" read as 0.2024),
+    // which no range, nor a date in quotes, leaves.
     if (used < n) {
         wchar_t next = buffer[used];
-        form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]))
-                    || dateRest(buffer + used);
+        bool mark = next == L',' || next == L'.' || next == L'\'' || next == L';' || next == L'|';
+        form->cut = isDigit(next) || (mark && isDigit(buffer[used + 1])) || dateRest(buffer + used);
         // A date with dots is cut at one of its dots.
         form->dottedDate = form->cut && next == L'.' && isDottedDate(first);
     }
@@ -962,4 +968,12 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
             pattern = pattern + L" " + printer.timePattern;
         printer.format(*value, pattern, text);
     }
+}
+
+wchar_t const* fcDigitRun(wchar_t const* p, int least, int most)
+{
+    int n = 0;
+    while (n <= most && fcIsDigit(p[n]))
+        ++n;
+    return n >= least && n <= most ? p + n : nullptr;
 }

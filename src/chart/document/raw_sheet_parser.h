@@ -26,6 +26,16 @@ constexpr int32_t kFCCellText = 1;   // plain text; value 0
 constexpr int32_t kFCCellNumber = 2; // a number
 constexpr int32_t kFCCellDate = 3;   // an OLE automation date
 
+// Whether c is one of the digits 0 to 9.
+inline bool fcIsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// The end of the run of digits at p; null when it holds fewer than least
+// or more than most.
+wchar_t const* fcDigitRun(wchar_t const* p, int least, int most);
+
 // Characters of the number buffer: what follows is cut before the number is
 // read.
 constexpr int kFCNumberBufferChars = 100;
@@ -37,6 +47,7 @@ constexpr int32_t kFCPassedNothing = 0;
 constexpr int32_t kFCPassedSign = 1;       // a dash that is no minus before the number ("—5" reads 5)
 constexpr int32_t kFCPassedMinusAfter = 2; // a minus after the number, as some ledgers write it ("5-" reads 5)
 constexpr int32_t kFCPassedDigits = 3;     // digits other than 0 to 9, or a fraction sign ("1½" reads 1)
+constexpr int32_t kFCPassedBrackets = 4;   // brackets around the number, a ledger's negative ("(120)" reads 120)
 
 // How the digits of a number's text are marked, whatever the separators
 // (FCNumberForm::marks): the marks are ',', '.', the apostrophe and the
@@ -182,7 +193,8 @@ public:
     // separator in the text is printable ASCII, no space, not the other
     // separator, and separates no date or time fields, as no space does).
     // Wide fields may hold a minus sign (U+2212) for '-' and no-break
-    // spaces (U+00A0, U+202F); narrow ones only ASCII. Such a text is never
+    // spaces (U+00A0, U+202F); narrow ones only ASCII. Either may stand in
+    // double quotes, which the number rule passes over. Such a text is never
     // a date, and *value receives the number parseText finds in it, and
     // *form (when given) the form parseText finds. False otherwise, *value
     // and *form untouched: the field goes through parseText.

@@ -10,6 +10,7 @@
 #include "chart/document/raw_sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -70,6 +71,9 @@ inline bool heldDelimiter(wchar_t c, wchar_t before, wchar_t after, uint8_t own)
         return false;
     }
 }
+
+// The bit of a comma among a reading's own delimiters (ownDelimiters).
+constexpr uint8_t kOwnCommas = 8;
 
 // The delimiters of a reading among those heldDelimiter knows, as its own
 // argument.
@@ -746,12 +750,15 @@ public:
         m_startKind = kFCCellEmpty;
         m_endKind = kFCCellEmpty;
         m_row = FCLineMagnitudes();
+        m_groupColumn = -2;
+        m_split = false;
     }
 
     // One cell of the line read, in column `column`, as kind and value,
     // with what its reading passed over and its form; text() gives its text
     // (trimmed). chars: its characters where they are a text the loader
-    // decoded (null for a plain number), length of them.
+    // decoded (null for a plain number); length: its characters (a plain
+    // number's too).
     //
     // Most cells of a table are numbers past its title lines whose reading
     // passed nothing over and whose ends hold no quote or blank: such a
@@ -766,7 +773,7 @@ public:
             && (!chars || ((!mayQuote(chars, length) || !quotes()) && !mayHold(chars, length)))) {
             m_width = column + 1;
             m_endKind = kFCCellNumber;
-            return markedNumber(kFCPlaceInside, column, value, form, text);
+            return markedNumber(kFCPlaceInside, column, value, form, length, text);
         }
         return anyCell(column, kind, value, passed, form, chars, length, text, scan);
     }
@@ -820,31 +827,33 @@ public:
                 ++facts.emptyEndLines;
             if (!countWidth(line, begin, end))
                 return false;
+            // Wider than the first full line, by a number split at its
+            // thousands.
+            if (m_split && line > facts.firstFull && m_width > facts.firstFullWidth && facts.splitLines++ == 0) {
+                facts.firstSplit = line;
+                appendChars(begin, end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end, facts.splitText);
+            }
         }
-        if (m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3) {
+        bool rule = m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3;
+        if (rule) {
             if (facts.ruleLines++ == 0) {
                 facts.firstRule = line;
-                appendChars(begin, end, facts.ruleText);
+                appendChars(begin, shortEnd(begin, end), facts.ruleText);
             }
         }
         if (line == 0) {
             m_firstNumber = m_numbers > 0;
             m_firstBegin = begin;
-            m_firstEnd = end;
-            if (!m_stable) {
-                // Lines given one at a time do not stay: the first is kept.
-                m_first.setSize(static_cast<int>(end - begin));
-                if (m_first.count != end - begin)
-                    return false;
-                std::copy(begin, end, m_first.data);
-                m_firstBegin = m_first.data;
-                m_firstEnd = m_first.data + m_first.count;
-            }
-        } else if (!m_firstNumber && value && end - begin == m_firstEnd - m_firstBegin
-                   && std::equal(begin, end, m_firstBegin)) {
+            m_firstLength = end - begin;
+            // Lines given one at a time do not stay: the first is known by
+            // its hash, not by a copy, so that a line of megabytes costs
+            // no second copy of it.
+            m_firstHash = m_stable ? 0 : hashOf(begin, end);
+        } else if (!m_firstNumber && value && end - begin == m_firstLength
+                   && (m_stable ? std::equal(begin, end, m_firstBegin) : hashOf(begin, end) == m_firstHash)) {
             if (facts.repeatLines++ == 0) {
                 facts.firstRepeat = line;
-                appendChars(begin, end, facts.repeatText);
+                appendChars(begin, shortEnd(begin, end), facts.repeatText);
             }
         }
         // The last line of two cells or more, and the notes after it.
@@ -857,7 +866,9 @@ public:
             facts.notes = 0;
             facts.noteText = ZBStringW();
             m_afterNotes = false;
-        } else if (facts.lastFull >= 0 && !m_afterNotes) {
+        } else if (facts.lastFull >= 0 && !m_afterNotes && !rule) {
+            // A rule below the table (a frame's last line) stands between
+            // the table and its notes, as an empty line does.
             bool note = cells == 1 && m_note;
             if (cells == 0 || note) {
                 if (facts.notesFrom < 0)
@@ -983,10 +994,15 @@ private:
         // The first row and column: periods, or other names.
         if ((line == 0) != (column == 0)) {
             bool period = scan && scan->words ? scan->period : FCRawSheet::isPeriod(kind, value, chars);
-            if (line == 0)
+            bool number = !period && kind == kFCCellNumber && !form.cut && !form.looseMark && !form.looseSpace
+                          && passed == kFCPassedNothing;
+            if (line == 0) {
                 ++(period ? m_facts->rowPeriods : m_facts->rowOthers);
-            else
+                m_facts->rowNumbers += number;
+            } else {
                 ++(period ? m_facts->columnPeriods : m_facts->columnOthers);
+                m_facts->columnNumbers += number;
+            }
         }
         if (kind != kFCCellNumber)
             ++m_cells;
@@ -995,11 +1011,13 @@ private:
             m_note = true;
             // Its text is kept only where the line may be the first note
             // below the table.
-            if (m_facts->lastFull >= 0 && !m_afterNotes && m_facts->notes == 0)
-                m_noteText = ZBStringW(chars);
+            if (m_facts->lastFull >= 0 && !m_afterNotes && m_facts->notes == 0) {
+                m_noteText = ZBStringW();
+                m_noteText.append(chars, length < kFCFactTextChars ? length : kFCFactTextChars);
+            }
         }
         if (kind == kFCCellNumber) {
-            bool stored = markedNumber(place, column, value, form, text);
+            bool stored = markedNumber(place, column, value, form, length, text);
             if (!chars || !stored)
                 return stored;
         } else if (kind == kFCCellDate) {
@@ -1056,9 +1074,11 @@ private:
     // or passed over, then those of every number.
     template <class Text>
     __attribute__((always_inline)) bool markedNumber(int place, int32_t column, double value,
-                                                     FCNumberForm const& form, Text const& text)
+                                                     FCNumberForm const& form, int length, Text const& text)
     {
         int32_t const kind = kFCCellNumber;
+        if (m_own & kOwnCommas)
+            groups(column, value, length);
         if (form.apostrophe)
             ++m_facts->apostropheNumbers;
         if (form.cut || form.looseMark || form.looseSpace) {
@@ -1072,6 +1092,17 @@ private:
                 count(kFCFactLooseSpace, place, column, kind, value, text, 0);
         }
         return number(place, column, value, form, text);
+    }
+
+    // A whole number of exactly three digits right after one of one to
+    // three (length: the characters of each): a number that a comma text
+    // writes with commas between its thousands, split at them.
+    __attribute__((always_inline)) void groups(int32_t column, double value, int length)
+    {
+        bool whole = value >= 0 && value < 1000 && value == std::floor(value);
+        if (whole && length == 3 && column == m_groupColumn + 1)
+            m_split = true;
+        m_groupColumn = whole && value >= 1 && length <= 3 ? column : -2;
     }
 
     // The facts of every number cell at its place: its sign, its marks and
@@ -1160,6 +1191,21 @@ private:
         appendDecoded(begin, end, text);
     }
 
+    // The end of the characters of a line a fact keeps: at most
+    // kFCWidthTextChars of them.
+    static C const* shortEnd(C const* begin, C const* end)
+    {
+        return end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end;
+    }
+
+    static uint64_t hashOf(C const* begin, C const* end)
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (C const* p = begin; p < end; ++p)
+            hash = (hash ^ static_cast<uint64_t>(static_cast<uint32_t>(*p))) * 1099511628211ull;
+        return hash;
+    }
+
     FCTextShape* m_shape;
     FCReadFacts* m_facts;
     // The line being read.
@@ -1179,12 +1225,14 @@ private:
     int32_t m_startKind = kFCCellEmpty; // the kinds of its first cell and of its last that holds something
     int32_t m_endKind = kFCCellEmpty;
     FCLineMagnitudes m_row;
+    int32_t m_groupColumn = -2; // the column of its last number of one to three digits, -2 for none
+    bool m_split = false;       // it holds a number split at its thousands (groups)
     ZBStringW m_noteText;
     // Over the lines.
     bool m_stable;
-    C const* m_firstBegin = nullptr; // the first line's characters
-    C const* m_firstEnd = nullptr;
-    ZBTArray<C> m_first;         // their copy, where lines do not stay
+    C const* m_firstBegin = nullptr; // the first line's characters, where lines stay
+    ptrdiff_t m_firstLength = 0;     // their count
+    uint64_t m_firstHash = 0;    // their hash, where lines do not stay
     bool m_firstNumber = false;  // the first line holds a number
     bool m_afterNotes = false;   // a line that is no note followed the last full one
     ZBTArray<FCLineMagnitudes> m_columns;
@@ -1193,14 +1241,6 @@ private:
 
 // --- The survey of the other readings ---------------------------------------
 
-
-// The number formats a survey counts beside the run's own.
-struct SurveyFormat {
-    wchar_t decimal;
-    wchar_t thousands;
-};
-SurveyFormat const kSurveyFormats[] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
-                                       {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
 
 // Whether a field's characters hold a comma, a point or an apostrophe: the
 // only characters the number formats a survey counts read otherwise, so
@@ -1274,7 +1314,7 @@ public:
                 token = static_cast<uint16_t>(lone ? 0x1FF : 0x100 + (step < 62 ? step : 62));
             } else if (c < 0x80) {
                 bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                if (letter || c == '/' || c == ':' || (c == '-' && p != begin) || c < 0x20)
+                if (letter || c == '/' || c == ':' || (c == '-' && p != begin) || c == 0)
                     return false;
                 token = static_cast<uint16_t>(c);
             } else {
@@ -1405,20 +1445,19 @@ class Survey {
 public:
     // parser: the run's; delimiters, merge: the run's own; stable: the
     // lines read stay where they are; headLines: the lines of the head;
-    // quotes: the text may hold a double quote (a text of none is read by
-    // the spreadsheet's reading as by its commas', which is not counted
-    // then).
+    // present: what the text may hold (FCReadingSurvey::present).
     Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
-           FCReadingSurvey* out, bool quotes = true)
-        : m_out(out), m_savedOn(quotes)
+           FCReadingSurvey* out, unsigned present = ~0u)
+        : m_out(out), m_savedOn((present & (1u << kFCSurveyQuotedCommas)) != 0)
     {
+        out->present = present;
         out->headLines = headLines;
         out->parser = parser;
         m_parsers[0] = parser;
         out->decimal[0] = parser.decimalSeparator;
         out->thousands[0] = parser.thousandsSeparator;
         int formats = 1;
-        for (SurveyFormat const& f : kSurveyFormats) {
+        for (FCNumberFormat const& f : kFCNumberFormat) {
             if (f.decimal == parser.decimalSeparator && f.thousands == parser.thousandsSeparator)
                 continue;
             out->decimal[formats] = f.decimal;
@@ -1434,8 +1473,8 @@ public:
             bool spaces = d == kFCSurveySpaces;
             bool same = delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
                         && merge == spaces && d != kFCSurveyQuotedCommas;
-            out->counted[d] = d == kFCSurveyQuotedCommas ? quotes : !same;
-            if (same || d == kFCSurveyQuotedCommas)
+            out->counted[d] = d == kFCSurveyQuotedCommas ? m_savedOn : !same && (present & (1u << d));
+            if (!out->counted[d] || d == kFCSurveyQuotedCommas)
                 continue;
             m_readings[d] = new Reading<C>(ZBStringW(kFCSurveyCharacters[d], 1), spaces, stable);
             m_failed = m_failed || !m_readings[d] || m_readings[d]->delimiters.failed;
@@ -1825,7 +1864,7 @@ private:
         };
         formFacts(d, column, begin, end, f.kind, f.form, f.passed, text);
         return r.counter.cell(column, f.kind, f.value, f.passed, f.form, f.plain ? nullptr : decoded.chars(),
-                              f.plain ? 0 : decoded.count, text, f.plain ? nullptr : scan);
+                              f.plain ? static_cast<int>(end - begin) : decoded.count, text, f.plain ? nullptr : scan);
     }
 
     // Whether field [begin, end) of a reading of own delimiters glues
@@ -2102,6 +2141,8 @@ public:
         bool facts = m_facts.on();
         if (facts)
             m_facts.beginLine(m_line, p, lineEnd);
+        if (m_shape && findChar(p, lineEnd, C('"')))
+            quotedBreak(p, lineEnd);
         if (m_survey)
             m_survey->beginLine(m_line, p, lineEnd);
 
@@ -2138,11 +2179,12 @@ public:
                         ZBStringW plain;
                         return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
                     };
-                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, 0, text))
+                    int length = static_cast<int>(fieldEnd - q);
+                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text))
                         return false;
                     if (m_survey
                         && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
-                                              0, text))
+                                              length, text))
                         return false;
                 }
                 continue;
@@ -2237,6 +2279,46 @@ public:
     }
 
 private:
+    // A line that holds a double quote: where its quotes are odd, its last
+    // one opens a field (at the line's start or after a delimiter) and a
+    // later line's first one ends a field (before a delimiter or the
+    // line's end), a quoted cell holds the line break between them.
+    __attribute__((noinline)) void quotedBreak(C const* begin, C const* end)
+    {
+        auto delimits = [](C c) { return c == C(',') || c == C(';') || c == C('\t') || c == C('|'); };
+        int quotes = 0;
+        C const* first = nullptr;
+        C const* last = nullptr;
+        for (C const* q = begin; q < end; ++q) {
+            if (*q != C('"'))
+                continue;
+            ++quotes;
+            first = first ? first : q;
+            last = q;
+        }
+        if (quotes % 2 == 0)
+            return;
+        if (m_breakOpen < 0) {
+            C const* before = last;
+            while (before > begin && before[-1] == C(' '))
+                --before;
+            if (before == begin || delimits(before[-1]))
+                m_breakOpen = m_line;
+            return;
+        }
+        C const* after = first + 1;
+        while (after < end && *after == C(' '))
+            ++after;
+        if (after < end && !delimits(*after))
+            return;
+        FCTextShape& shape = *m_shape;
+        if (shape.quotedBreaks++ == 0) {
+            shape.breakOpens = m_breakOpen;
+            shape.breakCloses = m_line;
+        }
+        m_breakOpen = -1;
+    }
+
     // Counts into *m_shape the bytes of the field [begin, end) of the line
     // that starts at line that are no part of a UTF-8 character (the
     // decoder's malformed sequences, and a sequence the field's end cuts
@@ -2307,6 +2389,7 @@ private:
     ValuelessLines m_valueless;
     ZBStringW m_text;
     int32_t m_line = 0;
+    int32_t m_breakOpen = -1; // the line whose last quote opened a field not closed yet (quotedBreak)
 };
 
 // The line and field loops of loadText for narrow (char) or wide text:
@@ -2353,8 +2436,12 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     Survey<C>* counting = nullptr;
     if (shape && survey) {
         surveyed = new FCReadingSurvey;
-        counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed,
-                                            findChar(begin, end, C('"')) != nullptr)
+        unsigned present = 0;
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            C c = C(d == kFCSurveyQuotedCommas ? L'"' : kFCSurveyCharacters[d]);
+            present |= findChar(begin, end, c) ? 1u << d : 0u;
+        }
+        counting = surveyed ? new Survey<C>(sheet.parser, set, merge, true, seen.headLines, surveyed, present)
                             : nullptr;
         if (!counting || counting->failed()) {
             delete counting;
@@ -2417,15 +2504,49 @@ wchar_t const* const kMonthWords[] = {
     L"febbraio", L"mag", L"maggio", L"giu", L"giugno", L"lug", L"luglio", L"set", L"settembre", L"ott", L"ottobre",
     L"dicembre", L"mrt", L"maart", L"mei", L"januari", L"februari", L"augustus"};
 
+// The words of periods by their number (a quarter, a half, a fiscal year;
+// a day, a week, a month, a period or a year), lower case.
+wchar_t const* const kNumberedWords[] = {L"q", L"h",   L"fy",  L"m",  L"mo",   L"month",  L"d", L"day",  L"w",
+                                         L"wk", L"kw", L"cw", L"week", L"p", L"period", L"y", L"yr", L"year"};
+
+// What a word of a cell names among the periods' words, found among them
+// sorted once: a cell of text costs a few comparisons whatever the number
+// of words.
+enum PeriodWord { kNoPeriodWord, kMonthWord, kNumberedWord };
+
+PeriodWord periodWord(wchar_t const* word)
+{
+    struct Entry {
+        wchar_t const* word;
+        PeriodWord kind;
+    };
+    constexpr size_t kMonths = sizeof kMonthWords / sizeof *kMonthWords;
+    constexpr size_t kNumbered = sizeof kNumberedWords / sizeof *kNumberedWords;
+    static std::array<Entry, kMonths + kNumbered> const sorted = [] {
+        std::array<Entry, kMonths + kNumbered> entries;
+        for (size_t i = 0; i < kMonths; ++i)
+            entries[i] = {kMonthWords[i], kMonthWord};
+        for (size_t i = 0; i < kNumbered; ++i)
+            entries[kMonths + i] = {kNumberedWords[i], kNumberedWord};
+        std::sort(entries.begin(), entries.end(),
+                  [](Entry const& a, Entry const& b) { return wcscmp(a.word, b.word) < 0; });
+        return entries;
+    }();
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), word,
+                               [](Entry const& e, wchar_t const* w) { return wcscmp(e.word, w) < 0; });
+    return at != sorted.end() && wcscmp(at->word, word) == 0 ? at->kind : kNoPeriodWord;
+}
+
 // The letters of a word from p, in lower case, into word (at most most - 1
-// of them); the end of the word.
+// of them); the end of the word, or the letter after the first most - 1
+// where it is longer (no period's word is).
 wchar_t const* lowerWord(wchar_t const* p, wchar_t* word, int most)
 {
     int n = 0;
-    while (*p && iswalpha(static_cast<wint_t>(*p))) {
-        if (n < most - 1)
-            word[n++] = static_cast<wchar_t>(towlower(static_cast<wint_t>(*p)));
-        ++p;
+    for (; *p && iswalpha(static_cast<wint_t>(*p)); ++p) {
+        if (n == most - 1)
+            return p + 1;
+        word[n++] = static_cast<wchar_t>(towlower(static_cast<wint_t>(*p)));
     }
     word[n] = 0;
     return p;
@@ -2479,32 +2600,13 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
         return false;
     }
     // A quarter, a half, a fiscal year; a day, a week, a month, a period
-    // or a year by its number.
-    static wchar_t const* const kNumbered[] = {L"q",   L"h",     L"fy",     L"m",      L"mo", L"month",
-                                               L"d",   L"day",   L"w",      L"wk",     L"kw", L"cw",
-                                               L"week", L"p",    L"period", L"y",      L"yr", L"year"};
+    // or a year by its number; or a month by its name.
     wchar_t word[16];
     wchar_t const* after = lowerWord(p, word, 16);
-    int letters = static_cast<int>(after - p);
-    if (letters == 0)
+    if (after == p)
         return false;
-    // A word whose first letter (of a to z) starts no numbered name and no
-    // month's name is none of them.
-    static uint32_t const kFirstLetters = [] {
-        uint32_t mask = 0;
-        for (wchar_t const* w : kNumbered)
-            mask |= 1u << (w[0] - L'a');
-        for (wchar_t const* w : kMonthWords)
-            mask |= 1u << (w[0] - L'a');
-        return mask;
-    }();
-    if (word[0] >= L'a' && word[0] <= L'z' && !(kFirstLetters & (1u << (word[0] - L'a'))))
-        return false;
-
-    bool numbered = false;
-    for (wchar_t const* name : kNumbered)
-        numbered = numbered || wcscmp(word, name) == 0;
-    if (numbered) {
+    PeriodWord found = after - p < 16 ? periodWord(word) : kNoPeriodWord;
+    if (found == kNumberedWord) {
         wchar_t const* q = after;
         while (*q == L' ')
             ++q;
@@ -2522,11 +2624,12 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
                                          : number >= 0 && n <= 4;
         return inRange && endsOrYear(q + n);
     }
-    for (wchar_t const* month : kMonthWords) {
-        if (wcscmp(word, month) == 0)
-            return endsOrYear(after);
-    }
-    return false;
+    return found == kMonthWord && endsOrYear(after);
+}
+
+int FCRawSheet::heldCharacters(wchar_t const* text, int length)
+{
+    return ::heldCharacters(text, length, 0);
 }
 
 bool FCRawSheet::isNoteText(wchar_t const* text)
@@ -2545,6 +2648,9 @@ bool FCRawSheet::isNoteText(wchar_t const* text)
 }
 
 wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters] = {L',', L',', L'\t', L';', L'|', L' '};
+
+FCNumberFormat const kFCNumberFormat[kFCNumberFormats] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
+                                                          {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
 
 int32_t const kFCFormFactKinds[kFCFormFacts] = {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark, kFCFactLooseSpace,
                                                 kFCFactPassed};
@@ -2612,7 +2718,10 @@ int32_t FCReadFacts::tableWidth() const
             most = w.lines;
         }
     }
-    return most > 0 ? width : firstFull >= 0 ? firstFullWidth : 0;
+    // The first full line names the columns: a column it names is the
+    // table's though most lines leave it empty.
+    int32_t header = firstFull >= 0 ? firstFullWidth : 0;
+    return most > 0 && width > header ? width : header;
 }
 
 int32_t FCReadFacts::widestLine() const
@@ -2672,11 +2781,11 @@ struct FCLineScan::Reader {
     LineReader<wchar_t> reader;
 
     // surveyHead: the head's lines where the scan surveys the other
-    // readings; -1 for none.
-    Reader(FCRawSheetParser const& settings, ZBStringW const& set, bool merge, int32_t surveyHead)
+    // readings; -1 for none; present: what the text may hold.
+    Reader(FCRawSheetParser const& settings, ZBStringW const& set, bool merge, int32_t surveyHead, unsigned present)
         : delimiters(set, true),
           surveyed(surveyHead >= 0 ? new FCReadingSurvey : nullptr),
-          counting(surveyed ? new Survey<wchar_t>(settings, set, merge, false, surveyHead, surveyed) : nullptr),
+          counting(surveyed ? new Survey<wchar_t>(settings, set, merge, false, surveyHead, surveyed, present) : nullptr),
           reader(nullptr, parser, delimiters, merge, false, &shape, false, counting)
     {
         parser = settings;
@@ -2693,8 +2802,9 @@ struct FCLineScan::Reader {
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 };
 
-FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead)
-    : m_reader(new Reader(parser, delimiters, merge, surveyHead))
+FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, int32_t surveyHead,
+                       unsigned present)
+    : m_reader(new Reader(parser, delimiters, merge, surveyHead, present))
 {
     m_failed = !m_reader || m_reader->failed(surveyHead);
 }

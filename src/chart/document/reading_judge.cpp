@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <initializer_list>
+#include <utility>
 
 #include "base/byte_order_mark.h"
 #include "chart/document/raw_sheet.h"
@@ -35,15 +36,6 @@ bool sameDelimiters(Load const& a, FCReading const& b)
            && (a.delimiters.isEmpty() || wcscmp(a.delimiters.getChars(), b.delimiters.getChars()) == 0);
 }
 
-// The number formats the judge tries where digits are marked: decimal and
-// thousands separator.
-struct Format {
-    wchar_t decimal;
-    wchar_t thousands;
-};
-Format const kFormats[] = {{L',', L' '}, {L',', L'.'}, {L'.', L','}, {L'.', L' '}};
-// Those of an apostrophe between digits.
-Format const kApostropheFormats[] = {{L'.', L'\''}, {L',', L'\''}};
 
 // The values a reading reads, as a signature two readings of one text are
 // told apart by: the count, sum and sum of squares of the numbers where
@@ -61,16 +53,15 @@ struct Values {
 
 // The whole scans of a text that the checks of one judgement made: each
 // the reading of the text edited as an advice words it, kept for the next
-// check of the same text and options (another orientation or title flag
-// reads the same cells).
+// check of the same text and delimiters (another number format,
+// orientation or title flag reads the same cells, its facts in every
+// format surveyed).
 constexpr int kMostScans = 6;
 
 struct Scan {
     FCEditList edits;
     ZBStringW delimiters;
     bool merge = false;
-    wchar_t decimal = 0;
-    wchar_t thousands = 0;
     bool read = false; // read to its end
     FCTextShape shape;
     int32_t rows = 0;
@@ -99,6 +90,9 @@ struct Reading {
     bool set = false;
 };
 
+// The order of readings: fewer faults; then, among the readings left,
+// fewer edits, fewer changed options, and fewer faults of magnitudes, the
+// likeness that orders what a warning names.
 bool better(FCReadingScore const& a, FCReadingScore const& b)
 {
     if (!a.sameFaults(b))
@@ -107,6 +101,8 @@ bool better(FCReadingScore const& a, FCReadingScore const& b)
         return a.edits < b.edits;
     if (a.changes != b.changes)
         return a.changes < b.changes;
+    if (a.magnitudes != b.magnitudes)
+        return a.magnitudes < b.magnitudes;
     return a.secondary < b.secondary;
 }
 
@@ -321,6 +317,7 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
     // wider than the others.
     facts.columnPeriods += whole.columnPeriods - part.columnPeriods;
     facts.columnOthers += whole.columnOthers - part.columnOthers;
+    facts.columnNumbers += whole.columnNumbers - part.columnNumbers;
     facts.rowsForThousands = whole.rowsForThousands;
     facts.rowsForDecimals = whole.rowsForDecimals;
     facts.columnsForThousands = whole.columnsForThousands;
@@ -329,6 +326,9 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
         facts.widths[i] = whole.widths[i];
     facts.widthCount = whole.widthCount;
     facts.otherWidths = whole.otherWidths;
+    facts.splitLines = whole.splitLines;
+    facts.firstSplit = whole.firstSplit;
+    facts.splitText = whole.splitText;
     if (whole.firstFull >= 0 && whole.firstFull < context.shape->headLines)
         facts.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : whole.firstFullWidth;
     return facts;
@@ -512,7 +512,9 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
     form.pairs = hasX;
     form.emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
+    form.splitNumbers = facts.splitLines > 0;
     form.badBytes = context.shape->badBytes;
+    form.quotedBreaks = context.shape->quotedBreaks;
     form.badCuts = context.shape->badCuts;
     return form;
 }
@@ -538,7 +540,8 @@ void scoreSheet(FCRawSheet const& head, FCTextShape const& seen, Context const& 
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
             FCReadingView view = {&head, inRows, titleRow, titleColumn, rows, columns, run.titlesInFirstRow,
-                                  run.titlesInFirstColumn, run.seriesInRows, &facts};
+                                  run.titlesInFirstColumn, &facts,
+                                  !sameFormat(run, load.decimal, load.thousands)};
             FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
             score.edits = edits.count;
             score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
@@ -658,9 +661,9 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
 // The faults a reading keeps that no option mends, in the order a message
 // names them.
 int const kStayingOrder[] = {
-    kFCFaultBadBytes,
+    kFCFaultBadBytes,    kFCFaultQuotedBreaks,
     kFCFaultLineAbove,   kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,  kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter, kFCFaultEmptyColumn,
+    kFCFaultLongHeader,  kFCFaultSplitThousands,  kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter, kFCFaultEmptyColumn,
     kFCFaultIndexColumn, kFCFaultEmptyLines,      kFCFaultSplitQuotes,  kFCFaultDottedDates, kFCFaultCutNumbers,
     kFCFaultLooseMarks,  kFCFaultGluedNumbers,    kFCFaultTitlesOnly,   kFCFaultWordValues,  kFCFaultStockOrder,
     kFCFaultLoneLines,   kFCFaultStockSeries,     kFCFaultOneValue,     kFCFaultOneCategory, kFCFaultNegativeSlices,
@@ -668,9 +671,10 @@ int const kStayingOrder[] = {
 
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
-    kFCFaultBadBytes,
+    kFCFaultBadBytes,        kFCFaultQuotedBreaks,
     kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,      kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter,
+    kFCFaultLongHeader,      kFCFaultSplitThousands,  kFCFaultWideLines,       kFCFaultStartDelimiter,
+    kFCFaultEndDelimiter,
     kFCFaultEmptyColumn,     kFCFaultIndexColumn,
     kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,  kFCFaultLooseMarks,   kFCFaultGroupsAsDecimals,
     kFCFaultDecimalsAsGroups, kFCFaultDottedDates,    kFCFaultGluedNumbers, kFCFaultTitlesOnly,  kFCFaultWordValues,
@@ -679,6 +683,12 @@ int const kMendedOrder[] = {
     kFCFaultOneCategory,
     kFCFaultNegativeSlices,  kFCFaultWordCells,
 };
+
+// Whether a fault is the text's own, which every reading keeps alike.
+bool isTextFault(int fault)
+{
+    return fault == kFCFaultBadBytes || fault == kFCFaultQuotedBreaks;
+}
 
 FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& shape)
 {
@@ -702,6 +712,13 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
             seen.cutLine = shape.firstBadCut.line + 1;
             seen.cutColumn = shape.firstBadCut.column + 1;
         }
+        return seen;
+    }
+    if (fault == kFCFaultQuotedBreaks) {
+        seen.fault = fault;
+        seen.line = shape.breakOpens + 1;
+        seen.column = shape.breakCloses + 1;
+        seen.count = shape.quotedBreaks;
         return seen;
     }
     seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
@@ -939,18 +956,22 @@ int32_t linesOf(ZBStringW const& text)
 // The whole text edited as edits say and read with the delimiters, merge
 // and separators given, line by line through the loader, every other
 // reading of it surveyed (the head's lines: headLines): the scan made once
-// for each text and options (null where memory ran out, or where the
-// judgement has made its scans).
+// for each text and delimiters, whose survey gives its facts in every
+// other number format (null where memory ran out, or where the judgement
+// has made its scans).
 Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count, FCReading const& reading,
                       int32_t headLines)
 {
     Scans& scans = *context.scans;
     for (int i = 0; i < scans.count; ++i) {
         Scan const& done = scans.done[i];
-        if (sameEdits(done.edits, edits, count) && done.merge == reading.merge
-            && done.delimiters == reading.delimiters && done.decimal == reading.decimalSeparator
-            && done.thousands == reading.thousandsSeparator)
-            return done.read ? &done : nullptr;
+        if (!sameEdits(done.edits, edits, count) || done.merge != reading.merge
+            || !(done.delimiters == reading.delimiters))
+            continue;
+        if (!done.read)
+            return nullptr;
+        if (done.shape.survey && done.shape.survey->formatOf(reading.decimalSeparator, reading.thousandsSeparator) >= 0)
+            return &done;
     }
     if (scans.count == kMostScans || !context.text.data)
         return nullptr;
@@ -959,13 +980,20 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
         scan.edits.add(edits[i]);
     scan.delimiters = reading.delimiters;
     scan.merge = reading.merge;
-    scan.decimal = reading.decimalSeparator;
-    scan.thousands = reading.thousandsSeparator;
     FCRawSheetParser parser;
     parser = context.sheet->parser;
     parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
     parser.secondPointLoose = !sameFormat(context.run, reading.decimalSeparator, reading.thousandsSeparator);
-    FCLineScan lines(parser, reading.delimiters, reading.merge, headLines);
+    // The edits write no delimiter but the scan's own, and a text saved
+    // with tabs keeps no double quote.
+    FCReadingSurvey const* original = context.shape->survey;
+    FCEditList list;
+    for (int i = 0; i < count; ++i)
+        list.add(edits[i]);
+    unsigned present = original ? original->present : ~0u;
+    if (holdsEdit(list, kFCEditTabSave))
+        present &= ~(1u << kFCSurveyQuotedCommas);
+    FCLineScan lines(parser, reading.delimiters, reading.merge, headLines, present);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
     FCDataText const& text = context.text;
     bool read;
@@ -987,6 +1015,67 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     return scan.read ? &scan : nullptr;
 }
 
+// The reading of the survey (kFCSurvey*) a load of delimiters and merge
+// makes; -1 for none.
+int surveyReading(ZBStringW const& delimiters, bool merge)
+{
+    for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+        if (d != kFCSurveyQuotedCommas && delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
+            && merge == (d == kFCSurveySpaces))
+            return d;
+    }
+    return -1;
+}
+
+// The survey of the text as an advised run reads it, where the survey of
+// the text counted that reading already: the text as given read at another
+// of the survey's delimiters (the run's own reading taking that one's
+// place among the others), or saved with tabs as a spreadsheet saves it
+// and read at its tabs (the spreadsheet's reading, of no other reading
+// weighed), its facts in every number format. *own: that reading's facts
+// in the run's format. Null where the survey counted no such reading.
+ZBRef<FCReadingSurvey> rebasedSurvey(Context const& context, FCAdvisedReading const& advice, FCReading const& next,
+                                     FCReadFacts* own)
+{
+    FCReadingSurvey const* survey = context.shape->survey;
+    if (!survey || survey->formatOf(next.decimalSeparator, next.thousandsSeparator) < 0)
+        return ZBRef<FCReadingSurvey>();
+    int d = -1;
+    bool saved = advice.editCount == 1 && advice.edits[0].kind == kFCEditTabSave
+                 && (advice.edits[0].text.isEmpty() || advice.edits[0].text == ZBStringW(L',', 1));
+    if (saved && surveyReading(next.delimiters, next.merge) == kFCSurveyTabs)
+        d = kFCSurveyQuotedCommas;
+    else if (advice.editCount == 0)
+        d = surveyReading(next.delimiters, next.merge);
+    if (d < 0 || !survey->counted[d])
+        return ZBRef<FCReadingSurvey>();
+    ZBRef<FCReadingSurvey> out = new FCReadingSurvey;
+    if (!out)
+        return out;
+    *out = *survey;
+    int runs = saved ? -1 : surveyReading(context.run.delimiters, context.run.merge);
+    for (bool& counted : out->counted)
+        counted = counted && !saved;
+    out->counted[d] = false;
+    if (runs >= 0)
+        out->counted[runs] = true;
+    for (FCReadingSurvey::Part* part : {&out->whole, &out->head}) {
+        FCReadingSurvey::Part const& was = part == &out->whole ? survey->whole : survey->head;
+        part->unmarked[kFCSurveyDelimiters] = was.unmarked[d];
+        for (int f = 0; f < kFCSurveyMostFormats; ++f)
+            part->marked[kFCSurveyDelimiters][f] = was.marked[d][f];
+        if (runs < 0)
+            continue;
+        part->base[runs] = part == &out->whole ? context.shape->facts : survey->head.own;
+        part->unmarked[runs] = was.unmarked[kFCSurveyDelimiters];
+        for (int f = 0; f < kFCSurveyMostFormats; ++f)
+            part->marked[runs][f] = was.marked[kFCSurveyDelimiters][f];
+    }
+    out->head.own = survey->head.base[d];
+    *own = survey->whole.base[d];
+    return out;
+}
+
 // The run the advice gives: the text edited as its edits say, read with
 // its options as the command line reads them (the title flags it names
 // given, the run's given ones kept, the others recognised), judged again
@@ -1000,12 +1089,19 @@ struct Drawn {
     // first row names the columns, no line is wider than it; where the
     // first column names the rows, no row of values leaves it empty.
     bool named = true;
+    // A title line of numbers alone (periods aside) that it reads as
+    // names, values it draws as none: 1 the first row, 2 the first column,
+    // 0 none; its first cells.
+    int numbersLine = 0;
+    ZBStringW numbersSample;
 };
 
 FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, Drawn* drawn = nullptr)
 {
     FCReading const& run = context.run;
     FCReading next = advice.options;
+    // A format the advice names is given, followed.
+    next.formatGiven = run.formatGiven || advice.decimalChanged || advice.thousandsChanged;
     next.titlesInFirstRow = advice.options.titlesInFirstRow >= 0 ? advice.options.titlesInFirstRow
                                                                 : run.titlesInFirstRow;
     next.titlesInFirstColumn = advice.options.titlesInFirstColumn >= 0 ? advice.options.titlesInFirstColumn
@@ -1050,18 +1146,44 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     advised.shape = &shape;
     advised.run = next;
     if (!context.whole) {
-        Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
-        if (!scan)
-            return failed;
-        shape.facts = scan->shape.facts;
-        shape.survey = scan->shape.survey;
-        shape.valuelessForm = scan->shape.valuelessForm;
-        shape.valuelessText = scan->shape.valuelessText;
+        FCReadingSurvey const* survey = context.shape->survey;
+        int32_t rowEnd = kFCCellEmpty, lastStart = kFCCellEmpty;
+        if (advice.editCount == 0 && sameDelimiters(load, run) && survey
+            && survey->formatOf(next.decimalSeparator, next.thousandsSeparator) >= 0) {
+            // The text as given, read at the run's delimiters in another
+            // number format, orientation or title flag: its facts and every
+            // other reading of it are those the survey counted as the text
+            // was read (in the run's format, which the survey's first is).
+            FCReadFacts const& facts = context.shape->facts;
+            shape.facts = facts;
+            shape.survey = context.shape->survey;
+            shape.valuelessForm = context.shape->valuelessForm;
+            shape.valuelessText = context.shape->valuelessText;
+            rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
+            lastStart = facts.lastRowStartKind;
+        } else if (ZBRef<FCReadingSurvey> rebased = rebasedSurvey(context, advice, next, &shape.facts)) {
+            // The text as given read at another delimiter, or saved with
+            // tabs: a reading the survey counted.
+            shape.survey = rebased;
+            FCReadFacts const& facts = shape.facts;
+            rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
+            lastStart = facts.lastRowStartKind;
+        } else {
+            Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
+            if (!scan)
+                return failed;
+            shape.facts = scan->shape.facts;
+            shape.survey = scan->shape.survey;
+            shape.valuelessForm = scan->shape.valuelessForm;
+            shape.valuelessText = scan->shape.valuelessText;
+            rowEnd = scan->rowEndKind;
+            lastStart = scan->lastRowStartKind;
+        }
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
         bool row = false, column = false;
-        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, scan->rowEndKind,
-                                     scan->lastRowStartKind, &row, &column);
+        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd, lastStart,
+                                     &row, &column);
         if (next.titlesInFirstRow < 0)
             sheet.titlesInFirstRow = row;
         if (next.titlesInFirstColumn < 0)
@@ -1071,6 +1193,24 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         FCReadFacts const& facts = shape.facts;
         drawn->named = !(sheet.titlesInFirstRow && facts.firstLineFields < facts.fields)
                        && !(sheet.titlesInFirstColumn && facts.untitledLines > 0);
+        // (An XY or bubble chart draws no names of categories: a first
+        // column of numbers there is its own rules'.)
+        bool hasX = false, hasSize = false;
+        fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
+        bool row = !hasX && sheet.titlesInFirstRow && facts.rowNumbers > 0 && facts.rowNumbers == facts.rowOthers;
+        bool column = !hasX && sheet.titlesInFirstColumn && facts.columnNumbers > 0
+                      && facts.columnNumbers == facts.columnOthers;
+        drawn->numbersLine = row ? 1 : column ? 2 : 0;
+        int to = row ? sheet.columnCount : sheet.rowCount;
+        for (int p = 1; drawn->numbersLine != 0 && p < to && drawn->numbersSample.getLength() < 40; ++p) {
+            Cell const& cell = row ? *sheet.cellAt(0, p) : *sheet.cellAt(p, 0);
+            if (cell.kind == kFCCellEmpty)
+                continue;
+            if (!drawn->numbersSample.isEmpty())
+                drawn->numbersSample.append(L", ", 2);
+            ZBStringW text = cell.text();
+            drawn->numbersSample.append(text.getChars(), text.getLength());
+        }
     }
     return judge(advised, false);
 }
@@ -1078,14 +1218,24 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
 // Whether the advised run is silent (nothing found; or, where the advice
 // keeps a fault no reading mends, that fault alone, with nothing more to
 // advise) and draws what the warning names: every series and category of
-// it named by a line of the text. The series and categories the advice
-// draws become those of the whole text it reads.
-bool checked(Context const& context, FCAdvisedReading& advice, int staying)
+// it named by a line of the text; where it is advised alone (numbers not
+// null), every number of the text as a value: a line of numbers it reads
+// as names is set in *numbers (FCJudgement::rivalLine's 1 or 2) and its
+// first cells in *sample, for the warning to name both ways. The series
+// and categories the advice draws become those of the whole text it
+// reads.
+bool checked(Context const& context, FCAdvisedReading& advice, int staying, int* numbers = nullptr,
+             ZBStringW* sample = nullptr)
 {
     Drawn drawn;
     FCJudgement again = judgeAdvised(context, advice, &drawn);
     if (again.rivalLine != 0 || again.best.changes() || again.found.fault != staying || !drawn.named)
         return false;
+    if (numbers && drawn.numbersLine != 0) {
+        *numbers = drawn.numbersLine;
+        *sample = drawn.numbersSample;
+        return false;
+    }
     if (again.best.series > 0 || again.best.categories > 0) {
         advice.series = again.best.series;
         advice.categories = again.best.categories;
@@ -1094,10 +1244,13 @@ bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 }
 
 // The first number of one mark before three digits in the whole text (its
-// text empty for none), and what the separators of load read it as.
-double markedValue(Context const& context, Load const& load, ZBStringW* text)
+// text empty for none) as the reading of load's delimiters and edits
+// counts it, and what the separators of load read it as.
+double markedValue(Context const& context, Load const& load, FCEditList const& edits, ZBStringW* text)
 {
-    FCCellFact const& three = context.shape->facts.cells[kFCFactThree];
+    Surveyed const surveyed = surveyedFacts(context, load, edits);
+    FCReadFacts const& facts = surveyed.known ? surveyed.whole : context.shape->facts;
+    FCCellFact const& three = facts.cells[kFCFactThree];
     FCFactCell const* first = three.firstCell(false, false);
     if (!first)
         return 0;
@@ -1109,6 +1262,78 @@ double markedValue(Context const& context, Load const& load, ZBStringW* text)
     int32_t kind = kFCCellEmpty;
     parser.parseText(first->text.getChars(), &value, &kind);
     return value;
+}
+
+// Another number format of a reading (its load, edits, view): the one of
+// the same faults that reads other values (a number of the head, or the
+// first of one mark before three digits in the whole text, read
+// otherwise), of the fewest faults of magnitudes; with fewerLikenesses,
+// only one of fewer of them than the reading's. Neither the reading's
+// format nor the run's. False for none.
+bool formatRival(Context const& context, Reading const& best, bool fewerLikenesses, Reading* rival,
+                 ZBStringW* sample)
+{
+    FCReading const& run = context.run;
+    FCRawSheet head;
+    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load))
+        return false;
+    Values values = valuesOf(head, best.titleRow, best.titleColumn);
+    ZBStringW markedText;
+    double marked = markedValue(context, best.load, best.edits, &markedText);
+    bool found = false;
+    for (FCNumberFormat const& f : kFCNumberFormat) {
+        if ((f.decimal == best.load.decimal && f.thousands == best.load.thousands)
+            || (f.decimal == run.decimalSeparator && f.thousands == run.thousandsSeparator))
+            continue;
+        Load load = best.load;
+        load.decimal = f.decimal;
+        load.thousands = f.thousands;
+        FCRawSheet other;
+        FCTextShape otherSeen;
+        if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
+            || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
+            continue;
+        Surveyed const otherSurveyed = surveyedFacts(context, load, best.edits);
+        FCReadFacts const otherFacts = readingFacts(context, otherSurveyed, best.edits, otherSeen.facts);
+        FCReadingScore shared = fcJudgeScoreHead(other, headForm(context, load, otherFacts));
+        scoreBeyond(context, otherSurveyed, best.edits, other.columnCount, shared);
+        int otherRows, otherColumns;
+        wholeSize(context, otherSurveyed, other, &otherRows, &otherColumns);
+        FCReadingView view = {&other,
+                              best.inRows,
+                              best.titleRow,
+                              best.titleColumn,
+                              otherRows,
+                              otherColumns,
+                              run.titlesInFirstRow,
+                              run.titlesInFirstColumn,
+                              &otherFacts,
+                              !sameFormat(run, load.decimal, load.thousands)};
+        FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
+        ZBStringW otherText;
+        bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
+                          && markedValue(context, load, best.edits, &otherText) == marked;
+        if (!score.sameFaults(best.score) || score.secondary != best.score.secondary || sameValues
+            || (fewerLikenesses && score.magnitudes >= best.score.magnitudes)
+            || (found && score.magnitudes >= rival->score.magnitudes))
+            continue;
+        // A cell the two read otherwise.
+        ZBStringW shown;
+        for (int r = 0; r < head.rowCount && shown.isEmpty(); ++r) {
+            for (int c = 0; c < head.storedCells(r) && shown.isEmpty(); ++c) {
+                Cell const& a = *head.cellAt(r, c);
+                Cell const& b = *other.cellAt(r, c);
+                if (a.kind == kFCCellNumber && b.kind == kFCCellNumber && a.value != b.value)
+                    shown = a.text();
+            }
+        }
+        *sample = shown.isEmpty() ? markedText : shown;
+        *rival = best;
+        rival->load = load;
+        rival->score = score;
+        found = true;
+    }
+    return found;
 }
 
 // The second reading beside the best one, where one scores as it does and
@@ -1153,8 +1378,8 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
                               columns,
                               row ? 1 : run.titlesInFirstRow,
                               row ? run.titlesInFirstColumn : 1,
-                              run.seriesInRows,
-                              &facts};
+                              &facts,
+                              !sameFormat(run, best.load.decimal, best.load.thousands)};
         FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
         if (!score.sameFaults(best.score) || valuesOf(head, view.titleRow, view.titleColumn) == values)
             return false;
@@ -1185,65 +1410,12 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
         return best.inRows ? 1 : 2;
     if (lineRival(!best.inRows, false))
         return best.inRows ? 2 : 1;
-    // Another number format where the best reading changes the run's: the
-    // same score, other values (a number of the head, or the first of one
-    // mark before three digits in the whole text, read otherwise).
-    if (best.load.decimal == run.decimalSeparator && best.load.thousands == run.thousandsSeparator)
+    // Another number format where the best reading changes the run's, or
+    // where the magnitudes speak against a format the user did not give.
+    bool runsFormat = sameFormat(run, best.load.decimal, best.load.thousands);
+    if (runsFormat && (run.formatGiven || best.score.magnitudes == 0))
         return 0;
-    ZBStringW markedText;
-    double marked = markedValue(context, best.load, &markedText);
-    for (int i = 0; i < int(sizeof kFormats / sizeof *kFormats) + 2; ++i) {
-        Format const& f = i < 4 ? kFormats[i] : kApostropheFormats[i - 4];
-        if ((f.decimal == best.load.decimal && f.thousands == best.load.thousands)
-            || (f.decimal == run.decimalSeparator && f.thousands == run.thousandsSeparator))
-            continue;
-        Load load = best.load;
-        load.decimal = f.decimal;
-        load.thousands = f.thousands;
-        FCRawSheet other;
-        FCTextShape otherSeen;
-        if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
-            || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
-            continue;
-        Surveyed const otherSurveyed = surveyedFacts(context, load, best.edits);
-        FCReadFacts const otherFacts = readingFacts(context, otherSurveyed, best.edits, otherSeen.facts);
-        FCReadingScore shared = fcJudgeScoreHead(other, headForm(context, load, otherFacts));
-        scoreBeyond(context, otherSurveyed, best.edits, other.columnCount, shared);
-        int otherRows, otherColumns;
-        wholeSize(context, otherSurveyed, other, &otherRows, &otherColumns);
-        FCReadingView view = {&other,
-                              best.inRows,
-                              best.titleRow,
-                              best.titleColumn,
-                              otherRows,
-                              otherColumns,
-                              run.titlesInFirstRow,
-                              run.titlesInFirstColumn,
-                              run.seriesInRows,
-                              &otherFacts};
-        FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
-        ZBStringW otherText;
-        bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
-                          && markedValue(context, load, &otherText) == marked;
-        if (!score.sameFaults(best.score) || score.secondary != best.score.secondary || sameValues)
-            continue;
-        // A cell the two read otherwise.
-        for (int r = 0; r < head.rowCount && sample->isEmpty(); ++r) {
-            for (int c = 0; c < head.storedCells(r) && sample->isEmpty(); ++c) {
-                Cell const& a = *head.cellAt(r, c);
-                Cell const& b = *other.cellAt(r, c);
-                if (a.kind == kFCCellNumber && b.kind == kFCCellNumber && a.value != b.value)
-                    *sample = a.text();
-            }
-        }
-        if (sample->isEmpty())
-            *sample = markedText;
-        *rival = best;
-        rival->load = load;
-        rival->score = score;
-        return 3;
-    }
-    return 0;
+    return formatRival(context, best, runsFormat, rival, sample) ? 3 : 0;
 }
 
 // Whether the facts of the whole text show numbers whose marks another
@@ -1285,19 +1457,13 @@ int loadsOf(Context const& context, Load* loads, int most)
             delimiters[delimiterCount++] = {ZBStringW(kFCSurveyCharacters[d], 1), d == kFCSurveySpaces, own.decimal,
                                             own.thousands};
     }
-    Format formats[8] = {{own.decimal, own.thousands}};
+    FCNumberFormat formats[kFCNumberFormats + 1] = {{own.decimal, own.thousands}};
     int formatCount = 1;
-    if (marks || apostrophes) {
-        for (Format const& f : kFormats) {
-            if (f.decimal != own.decimal || f.thousands != own.thousands)
-                formats[formatCount++] = f;
-        }
-        if (apostrophes) {
-            for (Format const& f : kApostropheFormats) {
-                if (f.decimal != own.decimal || f.thousands != own.thousands)
-                    formats[formatCount++] = f;
-            }
-        }
+    for (int i = 0; (marks || apostrophes) && i < kFCNumberFormats; ++i) {
+        FCNumberFormat const& f = kFCNumberFormat[i];
+        if ((apostrophes || i < kFCNumberFormats - kFCApostropheFormats)
+            && (f.decimal != own.decimal || f.thousands != own.thousands))
+            formats[formatCount++] = f;
     }
     int n = 0;
     for (int d = 0; d < delimiterCount; ++d) {
@@ -1380,10 +1546,35 @@ FCJudgement judge(Context const& context, bool check)
         Reading rival;
         ZBStringW sample;
         int line = rivalOf(context, best, &rival, &sample);
-        if (line == 0)
-            return !check || !judged.best.changes() || checked(context, judged.best, judged.stays.fault);
-        FCAdvisedReading advice = adviceOf(rival, run);
+        FCAdvisedReading advice = line != 0 ? adviceOf(rival, run) : judged.best;
+        bool numbers = false;
+        if (line == 0) {
+            if (!check || !judged.best.changes()
+                || checked(context, judged.best, judged.stays.fault, &line, &sample))
+                return true;
+            // A line of numbers the advice reads as names: it is named
+            // both ways, where reading it as values is left too.
+            if (line == 0)
+                return false;
+            numbers = true;
+        }
         FCAdvisedReading own = judged.best;
+        if (line == 3) {
+            // A reading of the run's format named beside another is named
+            // by its format too, so that followed it is the user's word;
+            // the two in the order their magnitudes give them.
+            if (!own.decimalChanged && !own.thousandsChanged)
+                own.decimalChanged = true;
+            if (rival.score.magnitudes < best.score.magnitudes)
+                std::swap(advice, own);
+            // The run's own reading, named for the magnitudes that speak
+            // against it: what they say is what is wrong.
+            for (int fault : kMendedOrder) {
+                if (judged.found.fault == kFCFaultNone && fcIsMagnitudeFault(fault) && best.score.has(fault)
+                    && !rival.score.has(fault))
+                    judged.found = seenOf(fault, best.score.faults[fault], *context.shape);
+            }
+        }
         if (line == 1) {
             advice.options.titlesInFirstRow = 1;
             own.options.titlesInFirstRow = 0;
@@ -1392,7 +1583,7 @@ FCJudgement judge(Context const& context, bool check)
             own.options.titlesInFirstColumn = 0;
         }
         if (check && (!checked(context, advice, judged.stays.fault) || !checked(context, own, judged.stays.fault)))
-            return false;
+            return numbers;
         judged.rivalLine = line;
         judged.rival = advice;
         judged.best = own;
@@ -1434,9 +1625,10 @@ FCJudgement judge(Context const& context, bool check)
         // wrong chart: the run's own reading stands.
         if (judged.found.fault == kFCFaultNone)
             break;
-        // Bytes of another encoding stay in every reading, and hide no
-        // second one: the text saved as UTF-8 reads the same cells.
-        bool passed = judged.stays.fault == kFCFaultNone || judged.stays.fault == kFCFaultBadBytes
+        // Bytes of another encoding and quoted line breaks stay in every
+        // reading, and hide no second one: the text mended reads the same
+        // cells.
+        bool passed = judged.stays.fault == kFCFaultNone || isTextFault(judged.stays.fault)
                           ? withRival(judged, b)
                           : !check || checked(context, judged.best, judged.stays.fault);
         if (passed)
@@ -1458,7 +1650,7 @@ FCJudgement judge(Context const& context, bool check)
         }
     }
     // Bytes of another encoding hide no second reading of a first line.
-    if (own.found.fault != kFCFaultNone && own.found.fault != kFCFaultBadBytes)
+    if (own.found.fault != kFCFaultNone && !isTextFault(own.found.fault))
         return own;
     FCJudgement both = own;
     return withRival(both, current) ? both : own;
@@ -1499,8 +1691,9 @@ void wordEdits(Context const& context, FCAdvisedReading& advice)
     }
 }
 
-// The first number of the head, edited and read as the advice says, that
-// the run's separators read otherwise; empty for none.
+// The first number of the whole text, read as the advice says, that the
+// run's separators read otherwise (the first cell of the numbers whose
+// marks a format reads otherwise); empty for none.
 ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
 {
     if (!advice.decimalChanged && !advice.thousandsChanged)
@@ -1510,40 +1703,23 @@ ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
     FCEditList edits;
     for (int i = 0; i < advice.editCount; ++i)
         edits.add(advice.edits[i]);
-    FCRawSheet head;
-    if (!loadHead(head, context, readingText(context, load, edits), load))
-        return ZBStringW();
-    FCRawSheetParser runs;
+    Surveyed const surveyed = surveyedFacts(context, load, edits);
+    FCReadFacts const& facts = surveyed.known ? surveyed.whole : context.shape->facts;
+    FCRawSheetParser runs, advised;
     runs = context.sheet->parser;
     runs.setSeparators(context.run.decimalSeparator, context.run.thousandsSeparator);
-    for (int r = 0; r < head.rowCount; ++r) {
-        for (int c = 0; c < head.storedCells(r); ++c) {
-            Cell const& cell = *head.cellAt(r, c);
-            if (cell.kind != kFCCellNumber)
-                continue;
-            Cell::ShortChars buffer;
-            double value = 0;
-            int32_t kind = kFCCellEmpty;
-            runs.parseText(cell.textChars(buffer), &value, &kind);
-            if (kind != kFCCellNumber || value != cell.value)
-                return cell.text();
-        }
-    }
-    // Beyond the head: the first cell of the whole text's marked numbers
-    // that the two formats read otherwise.
-    Surveyed const surveyed = surveyedFacts(context, load, edits);
-    if (!surveyed.known)
-        return ZBStringW();
+    advised = context.sheet->parser;
+    advised.setSeparators(o.decimalSeparator, o.thousandsSeparator);
     FCFactCell const* shown = nullptr;
     for (int k : {kFCFactThree, kFCFactDecimals, kFCFactCut, kFCFactLooseMark}) {
-        FCFactCell const* first = surveyed.whole.cells[k].firstCell(false, false);
+        FCFactCell const* first = facts.cells[k].firstCell(false, false);
         if (!first || (shown && (first->line > shown->line || (first->line == shown->line && first->column > shown->column))))
             continue;
-        double value = 0, advised = 0;
-        int32_t kind = kFCCellEmpty, advisedKind = kFCCellEmpty;
+        double value = 0, read = 0;
+        int32_t kind = kFCCellEmpty, readKind = kFCCellEmpty;
         runs.parseText(first->text.getChars(), &value, &kind);
-        head.parser.parseText(first->text.getChars(), &advised, &advisedKind);
-        if (advisedKind == kFCCellNumber && (kind != kFCCellNumber || value != advised))
+        advised.parseText(first->text.getChars(), &read, &readKind);
+        if (readKind == kFCCellNumber && (kind != kFCCellNumber || value != read))
             shown = first;
     }
     return shown ? shown->text : ZBStringW();
@@ -1570,6 +1746,13 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     // as the text was read.
     if (!shape.survey)
         return judgement;
+    if (shape.quotedBreaks > 0) {
+        // Lines that a cell's line break made are no lines of the table:
+        // no reading of them, nor an edit of them, is sound.
+        judgement.found = seenOf(kFCFaultQuotedBreaks, FCScoredFault(), shape);
+        judgement.stays = judgement.found;
+        return judgement;
+    }
     Scans scans;
     Context context;
     context.sheet = &sheet;

@@ -56,6 +56,9 @@ struct FCReading {
     bool merge = false;            // a run of delimiters counts as one
     wchar_t decimalSeparator = L'.';
     wchar_t thousandsSeparator = L' ';
+    // The user named the number format (-ds or -ts): magnitudes, which
+    // only suggest a format, say nothing against it.
+    bool formatGiven = false;
     bool seriesInRows = true;      // orientation
     int32_t titlesInFirstRow = -1; // 1 titles, 0 values, -1 recognised from the data
     int32_t titlesInFirstColumn = -1;
@@ -80,6 +83,7 @@ enum FCReadingFault : int32_t {
     kFCFaultNoData,        // no line holds a field
     kFCFaultCrLines,       // lines end with a carriage return alone: one line
     kFCFaultBadBytes,      // bytes that are no part of a UTF-8 character (a text saved in another encoding)
+    kFCFaultQuotedBreaks,  // cells in double quotes that hold a line break: their lines are read as rows
     kFCFaultOneField,      // every line is one field, though each holds another delimiter
     kFCFaultSpaces,        // every line is one field, with spaces between numbers
     kFCFaultLineAbove,     // lines of one cell above a table of several
@@ -89,6 +93,8 @@ enum FCReadingFault : int32_t {
     kFCFaultSecondHeader,  // a second line of titles (units, a second row of names) below the first
     kFCFaultShortHeader,   // the first row is a cell short of the rows below it
     kFCFaultLongHeader,    // the first row is a cell longer than the rows below it
+    kFCFaultSplitThousands, // lines of a comma text wider than its first that hold a number written with commas
+                            // between its thousands, split at them
     kFCFaultWideLines,     // lines below the first that hold more cells than the table's lines: their cells after
                            // the table's width shift
     kFCFaultStartDelimiter, // every line starts with a delimiter: an empty first column
@@ -201,6 +207,9 @@ struct FCFaultSeen {
     int64_t count = 0;
     int32_t lineForm = 0;
     bool lineText = false; // empty lines: one of them holds white space or delimiters
+    // Cells in double quotes that hold a line break: the first one's lines
+    // of its opening and closing quotes (line, column, from 1), and how
+    // many there are (count).
     // Bytes that are no part of a UTF-8 character: the first one's line
     // and its byte in the line (line, column, from 1), its value
     // (lineForm) and their count; the first cell of a number read up to

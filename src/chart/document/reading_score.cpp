@@ -2,6 +2,7 @@
 // and the edits of its text that mend what no option mends.
 #include "chart/document/reading_score.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -15,11 +16,6 @@ namespace {
 typedef FCRawSheet::Cell Cell;
 
 constexpr int kCell = kFCJudgeCell;
-
-bool isDigit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 wchar_t const* textOf(Cell const& cell, Cell::ShortChars buffer)
 {
@@ -81,16 +77,6 @@ private:
     ZBStringW m_long;
 };
 
-// The end of the run of digits at p; null when it holds fewer than least
-// or more than most.
-wchar_t const* digitRun(wchar_t const* p, int least, int most)
-{
-    int n = 0;
-    while (isDigit(p[n]))
-        ++n;
-    return n >= least && n <= most ? p + n : nullptr;
-}
-
 // Whether a text is a number as written, which reads as what it shows: a
 // sign, digits (in groups of three after the first one to three where the
 // thousands separator stands between them), the decimal separator and its
@@ -102,21 +88,21 @@ bool isWrittenNumber(wchar_t const* text, FCRawSheetParser const& parser)
         ++p;
     wchar_t const* whole = p;
     wchar_t const thousands = parser.thousandsSeparator;
-    wchar_t const* group = digitRun(p, 1, 3);
+    wchar_t const* group = fcDigitRun(p, 1, 3);
     if (group && thousands != 0 && *group == thousands) {
         p = group;
-        while (*p == thousands && digitRun(p + 1, 3, 3))
+        while (*p == thousands && fcDigitRun(p + 1, 3, 3))
             p += 4;
-        if (*p == thousands || isDigit(*p))
+        if (*p == thousands || fcIsDigit(*p))
             return false;
     } else {
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
     }
     bool digits = p > whole;
     if (*p == parser.decimalSeparator && parser.decimalSeparator != 0) {
         wchar_t const* fraction = ++p;
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
         digits |= p > fraction;
     }
@@ -126,29 +112,12 @@ bool isWrittenNumber(wchar_t const* text, FCRawSheetParser const& parser)
         ++p;
         if (*p == L'+' || *p == L'-')
             ++p;
-        if (!isDigit(*p))
+        if (!fcIsDigit(*p))
             return false;
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
     }
     return *p == 0;
-}
-
-// The semicolons, tabs and bars a text holds, and the commas between two
-// other characters that do not stand between two digits: fields of another
-// reading glued into one, or a delimiter that ends or starts every line
-// left on a field.
-int heldCharactersOf(wchar_t const* text, int length)
-{
-    int held = 0;
-    for (int i = 0; i < length; ++i) {
-        wchar_t c = text[i];
-        if (c == L';' || c == L'\t' || c == L'|')
-            ++held;
-        else if (c == L',' && i > 0 && i + 1 < length && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
-            ++held;
-    }
-    return held;
 }
 
 // Whether a text holds pieces between spaces of which two or more start
@@ -164,7 +133,7 @@ bool wordedPieces(wchar_t const* text)
         if (!*p)
             break;
         wchar_t const* q = *p == L'+' || *p == L'-' ? p + 1 : p;
-        if (isDigit(*q))
+        if (fcIsDigit(*q))
             ++numbers;
         else
             word = word || numbers > 0;
@@ -190,7 +159,7 @@ int spacedPieces(wchar_t const* text, int* firstPiece)
     if (*p == L'+' || *p == L'-')
         ++p;
     wchar_t const* first = p;
-    while (isDigit(*p))
+    while (fcIsDigit(*p))
         ++p;
     if (p == first || *p != L' ')
         return 0;
@@ -209,7 +178,7 @@ int spacedPieces(wchar_t const* text, int* firstPiece)
         if (signed_)
             ++p;
         wchar_t const* start = p;
-        while (isDigit(*p))
+        while (fcIsDigit(*p))
             ++p;
         if (p == start)
             return pieces > 1 ? (groups ? 1 : 2) : 0;
@@ -258,15 +227,15 @@ Form formOf(Cell const& cell, FCRawSheetParser const& parser)
     wchar_t const* p = text;
     if (*p == L'<' || *p == L'>' || *p == 0x2264 || *p == 0x2265)
         return kFormRange;
-    while (*p && !isDigit(*p))
+    while (*p && !fcIsDigit(*p))
         ++p;
-    while (isDigit(*p) || *p == parser.decimalSeparator || *p == parser.thousandsSeparator || *p == L' ')
+    while (fcIsDigit(*p) || *p == parser.decimalSeparator || *p == parser.thousandsSeparator || *p == L' ')
         ++p;
     if (*p == L'%')
         return kFormPercent;
     if (*p == L'+' && p[1] == 0)
         return kFormRange;
-    if ((*p == L'-' || *p == 0x2013) && isDigit(p[1]))
+    if ((*p == L'-' || *p == 0x2013) && fcIsDigit(p[1]))
         return kFormRange;
     if (iswalpha(static_cast<wint_t>(*p)))
         return kFormWords;
@@ -349,19 +318,19 @@ bool evenlyStepped(double const* values, int n)
 // ("2024-03-01", "2023-04", "2024/03/01 10:30").
 bool isYearFirstDate(wchar_t const* text)
 {
-    wchar_t const* p = digitRun(text, 4, 4);
+    wchar_t const* p = fcDigitRun(text, 4, 4);
     if (!p || (*p != L'-' && *p != L'/'))
         return false;
     wchar_t mark = *p;
     wchar_t const* month = p + 1;
-    p = digitRun(month, 1, 2);
+    p = fcDigitRun(month, 1, 2);
     if (!p)
         return false;
     int m = (month[0] - L'0') * (p - month == 2 ? 10 : 1) + (p - month == 2 ? month[1] - L'0' : 0);
     if (m < 1 || m > 12)
         return false;
     if (*p == mark) {
-        p = digitRun(p + 1, 1, 2);
+        p = fcDigitRun(p + 1, 1, 2);
         if (!p)
             return false;
     }
@@ -643,15 +612,15 @@ int columnIndex(FCRawSheet const& sheet, int c, double* first)
 }
 
 // Whether column c below the first row holds names alone: texts and
-// dates, no number.
+// dates, no number other than a period's (a year).
 bool labelColumn(FCRawSheet const& sheet, int c)
 {
     int names = 0;
     for (int r = 1; r < sheet.rowCount; ++r) {
-        int32_t kind = sheet.cellAt(r, c)->kind;
-        if (kind == kFCCellNumber)
+        Cell const& cell = *sheet.cellAt(r, c);
+        if (cell.kind == kFCCellNumber && !FCRawSheet::isPeriod(cell.kind, cell.value, nullptr))
             return false;
-        names += kind != kFCCellEmpty;
+        names += cell.kind != kFCCellEmpty;
     }
     return names > 0;
 }
@@ -720,8 +689,8 @@ bool splitGroups(FCRawSheet const& sheet)
             wchar_t const* tb = readB.chars();
             if (*ta == L'-' || *ta == L'+')
                 ++ta;
-            wchar_t const* ea = digitRun(ta, 1, 3);
-            wchar_t const* eb = digitRun(tb, 3, 3);
+            wchar_t const* ea = fcDigitRun(ta, 1, 3);
+            wchar_t const* eb = fcDigitRun(tb, 3, 3);
             pair = ea && *ea == 0 && eb && *eb == 0;
         }
         if (!pair)
@@ -1036,10 +1005,16 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     // a frame was printed with spaces, or the chart draws X values and
     // names no category: elsewhere a column of whole numbers from 0 under
     // an empty corner names the categories (the hours of a day).
-    bool titles = labelColumn(sheet, 1);
+    // A column of names; under the empty corner of a data frame's index,
+    // of whole numbers that count in steps of one too (years).
+    double steps[kMostNumbers];
+    int stepped = 0;
+    bool titles = labelColumn(sheet, 1)
+                  || (emptyCorner && lineNumbers(sheet, false, 1, 1, sheet.rowCount, steps, &stepped) && stepped >= 3
+                      && evenlyStepped(steps, stepped) && steps[1] - steps[0] == 1);
     bool index = counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
                  && sheet.cellAt(0, 1)->kind == kFCCellText
-                 && ((titles && (counted >= 2 || (emptyCorner && first == 0)))
+                 && ((titles && (counted >= 2 || (emptyCorner && first == 0) || (quotedCorner && first == 1)))
                      || (counted >= 2 && (quotedCorner || (emptyCorner && (spaces || form.pairs)))));
     if (index) {
         FCTextEdit edit;
@@ -1053,7 +1028,7 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     // groups.
     bool shortHeader, longHeader;
     int common;
-    headerWidths(sheet, form.splitQuotes, &shortHeader, &longHeader, &common);
+    headerWidths(sheet, form.splitQuotes || form.splitNumbers, &shortHeader, &longHeader, &common);
     // Rows a cell wider than their first row whose numbers' groups stand
     // apart: one number each, not two cells.
     bool groups = spaces && shortHeader && splitGroups(sheet);
@@ -1152,6 +1127,8 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
     // each (its evidence is the text's, FCTextShape).
     if (form.badBytes > 0)
         score.add(kFCFaultBadBytes, kCell * (form.badBytes + form.badCuts));
+    if (form.quotedBreaks > 0)
+        score.add(kFCFaultQuotedBreaks, kCell * columns * form.quotedBreaks);
     wchar_t delimiter = L';';
     FCEditList lineEdits;
     fcJudgeLineEdits(sheet, delimiter, whole, lineEdits);
@@ -1232,7 +1209,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             // A lone dash is a missing value's mark, not a rule.
             int rules = FCRawSheet::ruleCharacters(text);
             if ((rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+')))
-                && heldCharactersOf(text, cell.textLength()) == 0) {
+                && FCRawSheet::heldCharacters(text, cell.textLength()) == 0) {
                 FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell);
                 if (f.sample.isEmpty())
                     f.sample = cell.text();
@@ -1432,10 +1409,14 @@ bool recordsTable(FCRawSheet const& sheet)
     return true;
 }
 
-// The number cells of a first line read as titles, where they are values
-// (no line of labels): their count, the first one to *sample; 0 where the
-// line holds anything but numbers written as numbers.
-int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int lines, bool hasX, ZBStringW* sample)
+// The number cells of a first line read as titles, where they are values:
+// their count, the first one to *sample. Where the chart draws no names of
+// that line (the categories of an XY or bubble chart: unnamed), every
+// number of it is a value lost, whatever its form, unless the line holds a
+// name, and a line of labels (which may number the points) weighs as one;
+// elsewhere 0 where the line holds anything but numbers written as
+// numbers, or is a line of labels, which reads both ways.
+int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int lines, bool unnamed, ZBStringW* sample)
 {
     if (to <= from)
         return 0;
@@ -1444,27 +1425,25 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
         Cell const& cell = lineCell(sheet, row, 0, p);
         if (cell.kind == kFCCellEmpty)
             continue;
+        if (cell.kind != kFCCellNumber)
+            return 0;
         Form form = formOf(cell, sheet.parser);
-        if (cell.kind != kFCCellNumber || (form != kFormPlain && form != kFormSigned && form != kFormPercent))
+        if (!unnamed && form != kFormPlain && form != kFormSigned && form != kFormPercent)
             return 0;
         if (numbers++ == 0)
             *sample = cell.text();
     }
     if (numbers == 0)
         return 0;
-    if (fcJudgeLabelLine(sheet, row, from, to, lines)) {
-        // A line of labels reads both ways; but an XY or bubble chart names
-        // no categories: there it is a line of values dropped, which a
-        // reading that keeps it (its copy for every series) reads better.
-        return hasX ? 1 : 0;
-    }
-    return numbers;
+    if (!fcJudgeLabelLine(sheet, row, from, to, lines))
+        return numbers;
+    return unnamed ? 1 : 0;
 }
 
 } // namespace
 
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool runInRows, int rows,
-                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands)
+FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
+                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat)
 {
     FCReadingScore score;
     bool hasX = false;
@@ -1492,10 +1471,13 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         }
         return f;
     };
-    auto cellFault = [&](int fault, int fact) {
-        int64_t n = cells(fact);
+    // A fault of the cells where values stand; with titles, of the title
+    // lines' cells too.
+    auto cellFault = [&](int fault, int fact, bool titles = false) {
+        bool row = titleRow && !titles, column = titleColumn && !titles;
+        int64_t n = facts.cells[fact].cells(row, column);
         if (n > 0)
-            add(fault, kCell * n, n, facts.cells[fact].firstCell(titleRow, titleColumn)).textSample = false;
+            add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column)).textSample = false;
     };
 
     // Words where values stand: a date counts its days, a value only on an
@@ -1505,8 +1487,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     int64_t numbers = cells(kFCFactNumber) + (hasX ? cells(kFCFactDate) : 0);
     int64_t lines = rows > 1 ? rows : 1;
     FCFactCell const* firstWord = firstOf(kFCFactWord, hasX ? -1 : kFCFactDate);
+    // A reading of no values: the numbers it reads as names are lost too.
     if (words + numbers == 0)
-        score.add(kFCFaultTitlesOnly, 2 * kCell * lines);
+        score.add(kFCFaultTitlesOnly, 2 * kCell * lines + kCell * facts.cells[kFCFactNumber].cells(false, false));
     else if (numbers == 0)
         add(kFCFaultWordValues, 2 * kCell * lines, words, firstWord).textSample = true;
     else if (words > 0)
@@ -1515,8 +1498,8 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     if (fcIsPiePlotType(takes.plotType))
         cellFault(kFCFaultNegativeSlices, kFCFactNegative);
     cellFault(kFCFaultDottedDates, kFCFactDottedDate);
-    cellFault(kFCFaultCutNumbers, kFCFactCut);
-    cellFault(kFCFaultLooseMarks, kFCFactLooseMark);
+    cellFault(kFCFaultCutNumbers, kFCFactCut, otherFormat);
+    cellFault(kFCFaultLooseMarks, kFCFactLooseMark, otherFormat);
     cellFault(kFCFaultGluedNumbers, kFCFactLooseSpace);
 
     // Quotes split at a delimiter, wherever they stand.
@@ -1536,6 +1519,15 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
             f.sample = first->text;
     }
 
+    // Numbers of a comma text split at the commas between their thousands.
+    if (facts.splitLines > 0) {
+        FCScoredFault& f = score.add(kFCFaultSplitThousands, kCell * facts.splitLines);
+        f.line = facts.firstSplit + 1;
+        f.count = facts.splitLines;
+        f.sample = facts.splitText;
+        f.textSample = true;
+    }
+
     // Lines wider than the table's: the cells after its width shift.
     int32_t wideFirst = -1, wideWidth = 0;
     ZBStringW wideText;
@@ -1553,10 +1545,10 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
 
     // Marks before three digits read against what the whole numbers of
     // their quantity make of them: a line across a first column or row of
-    // periods, else a series as the run reads them, so that only its own
-    // numbers tell thousands from decimals (a row of small counts beside a
-    // column of sales says nothing of the sales). Where the reading's own
-    // orientation chose them, turning the table round would escape them.
+    // periods, else a series as the reading reads them, so that only its
+    // own numbers tell thousands from decimals (a row of small counts
+    // beside a column of sales says nothing of the sales). A likeness: it
+    // orders the readings left and names them, and rules none out.
     int64_t three = cells(kFCFactThree);
     FCFactCell const* marked = facts.cells[kFCFactThree].firstCell(titleRow, titleColumn);
     if (three > 0 && marked) {
@@ -1567,9 +1559,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         bool asDecimals = !asThousands && (mark == decimal || mark == L'.');
         bool columnOfPeriods = facts.columnPeriods > 0 && facts.columnOthers == 0;
         bool rowOfPeriods = facts.rowPeriods > 0 && facts.rowOthers == 0;
-        bool inRows = columnOfPeriods != rowOfPeriods ? rowOfPeriods : runInRows;
-        int64_t thousandLines = inRows ? facts.rowsForThousands : facts.columnsForThousands;
-        int64_t decimalLines = inRows ? facts.rowsForDecimals : facts.columnsForDecimals;
+        bool quantityRows = columnOfPeriods != rowOfPeriods ? rowOfPeriods : inRows;
+        int64_t thousandLines = quantityRows ? facts.rowsForThousands : facts.columnsForThousands;
+        int64_t decimalLines = quantityRows ? facts.rowsForDecimals : facts.columnsForDecimals;
         bool forThousands = thousandLines > 0 && decimalLines == 0;
         bool forDecimals = decimalLines > 0 && thousandLines == 0;
         if (asDecimals && forThousands)
@@ -1598,8 +1590,8 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.runInRows, view.rows, takes,
-                                 sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator));
+    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.inRows, view.rows, takes,
+                                 sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator, view.otherFormat));
 
     // A first line of titles read as values, or of values read as titles
     // (not a line of labels, which reads both ways).
@@ -1627,7 +1619,10 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
             f.sample = sample;
         }
     } else if (view.givenRow != 1) {
-        int cells = valuesAsTitles(sheet, true, c0, columns, rows, hasX, &sample);
+        bool unnamed = hasX && view.inRows;
+        int64_t cells = valuesAsTitles(sheet, true, c0, columns, rows, unnamed, &sample);
+        if (cells > 1 && unnamed)
+            cells = std::max(cells, view.facts->cells[kFCFactNumber].count[kFCPlaceRow]);
         if (cells > 0)
             score.add(kFCFaultValueRow, kCell * cells).sample = sample;
     }
@@ -1640,7 +1635,11 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
             f.sample = sample;
         }
     } else if (view.givenColumn != 1) {
-        int cells = valuesAsTitles(sheet, false, r0, rows, columns, hasX, &sample);
+        bool unnamed = hasX && !view.inRows;
+        int64_t cells = valuesAsTitles(sheet, false, r0, rows, columns, unnamed, &sample);
+        // Values lost: every number of the whole column.
+        if (cells > 1 && unnamed)
+            cells = std::max(cells, view.facts->cells[kFCFactNumber].count[kFCPlaceColumn]);
         if (cells > 0)
             score.add(kFCFaultValueColumn, kCell * cells).sample = sample;
     }

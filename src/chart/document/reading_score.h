@@ -56,8 +56,9 @@ struct FCScoredFault {
 struct FCReadingScore {
     FCScoredFault faults[kFCScoredFaults];
     int64_t primary = 0; // the faults' weights, but those of magnitudes
-    // The weights of the faults of magnitudes: the cells decide first, so
-    // that a reading reading a cell in part never wins by magnitudes.
+    // The weights of the faults of magnitudes, a likeness that no cell
+    // shows: they never rule a reading out, only order the readings left
+    // and raise a warning that names them.
     int64_t magnitudes = 0;
     int secondary = 0;   // a lesser preference: series of one value the kind draws as well
     int edits = 0;
@@ -77,15 +78,9 @@ struct FCReadingScore {
     }
     bool has(int fault) const { return faults[fault].weight > 0; }
     // Whether this score has fewer faults than other: fewer weights of
-    // cells and lines, or as many and fewer of magnitudes.
-    bool fewerFaults(FCReadingScore const& other) const
-    {
-        return primary != other.primary ? primary < other.primary : magnitudes < other.magnitudes;
-    }
-    bool sameFaults(FCReadingScore const& other) const
-    {
-        return primary == other.primary && magnitudes == other.magnitudes;
-    }
+    // cells and lines (magnitudes aside).
+    bool fewerFaults(FCReadingScore const& other) const { return primary < other.primary; }
+    bool sameFaults(FCReadingScore const& other) const { return primary == other.primary; }
 
     // Adds the faults of more: their weights, and their evidence where
     // this score has none of that fault (a word's sample replaces it).
@@ -121,11 +116,13 @@ struct FCReadingView {
     // no fault of the reading.
     int32_t givenRow;
     int32_t givenColumn;
-    // The run's orientation: its series are its rows.
-    bool runInRows;
     // The facts of the reading's cells (the whole table's where known,
     // else the head's).
     FCReadFacts const* facts;
+    // The reading's number format is another than the run's: the cells of
+    // the title lines it reads in part are a fault too (a format that
+    // spoils the names' cells, which then pass as names).
+    bool otherFormat;
 };
 
 // The edits of a head sheet's text that mend its faults, found on the
@@ -160,11 +157,17 @@ struct FCHeadForm {
     // Every line of two cells or more of the whole text ends with a
     // delimiter (what a corner, cut, does not show).
     bool emptyEnds = false;
+    // Lines wider than the first hold numbers split at the commas between
+    // their thousands: no edit of the first row's width reads them.
+    bool splitNumbers = false;
     // The whole text's bytes that are no part of a UTF-8 character, and the
     // cells of numbers read up to one (FCTextShape): a fault of the text
     // that every reading of it shares.
     int64_t badBytes = 0;
     int64_t badCuts = 0;
+    // The cells in double quotes that hold a line break, whose lines every
+    // reading reads as rows (FCTextShape).
+    int64_t quotedBreaks = 0;
 };
 
 // The edits of the fields of every line a head sheet calls for (its lines
@@ -199,10 +202,12 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
 // them (FCReadFacts::rowsForThousands).
 // The magnitudes of numbers are compared within one quantity only: the
 // lines across a first column or row of periods (FCReadFacts::
-// columnPeriods), else the series the run reads (runInRows: its rows, else
-// its columns), whatever the reading's orientation.
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool runInRows, int rows,
-                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands);
+// columnPeriods), else the series the reading reads (inRows: its rows,
+// else its columns).
+// otherFormat: the format is another than the run's, and the cells of the
+// title lines it reads in part or against their form count too.
+FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
+                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat);
 
 // Scores one reading of the head, from the faults its head gives every
 // reading.

@@ -2846,37 +2846,44 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_NE(bounds.err.find("warning: the bounds of axis 1 leave no range"), std::string::npos) << bounds.err;
     // The judge of the reading, and the tables read wrong: one line each,
     // and where it names options, the run with them is silent.
-    EXPECT_README_SAYS("When another reading has fewer faults than the run's own, its advice is checked before it is "
-                       "given: the text is edited as the advice words it, read with the advised options as a run with "
-                       "them reads it, and judged again, and only advice whose run is silent and names every series "
-                       "and category it draws");
-    EXPECT_README_SAYS("In the same pass it counts the same facts for every other reading the options could make of "
-                       "the whole text");
-    EXPECT_README_SAYS("Counting them is part of reading: it costs no second pass.");
-    EXPECT_README_SAYS("The cells decide first: a reading that reads a cell in part, or a thousands separator against "
-                       "its form, has a fault that no magnitude outweighs, and magnitudes decide only between readings "
-                       "that read every cell alike.");
-    EXPECT_README_SAYS("One warning then says what is wrong and names that reading's options with what each changes");
+    EXPECT_README_SAYS("Each reading a warning names is checked before it is given: the whole text is edited as its "
+                       "words say, read through the reader a run uses with its options, and judged again; only a "
+                       "reading whose run is silent and names every series and category it draws is given");
+    EXPECT_README_SAYS("for the run's own reading and for every other reading the options could make");
+    EXPECT_README_SAYS("Counting them costs no second pass");
+    EXPECT_README_SAYS("The cells and lines decide, the title cells included.");
+    EXPECT_README_SAYS("Magnitudes and the other likenesses below never rule a reading out: they order the readings a "
+                       "warning names, and where they speak against the run's own number format and neither `-ds` nor "
+                       "`-ts` was given, the warning names it beside the reading they prefer.");
+    EXPECT_README_SAYS("Where the run's own reading is left, it stands and nothing is said. Where it is not and one "
+                       "reading is left, that reading is advised; where several are left that draw other values, the "
+                       "warning names each of them.");
+    EXPECT_README_SAYS("The warning says what is wrong, and names each reading's options with what each changes");
     EXPECT_README_SAYS("the warning names both readings, each with its flag (`-tr false` or `-tr true`, `-tc false` or "
                        "`-tc true`), and either given is silent");
-    EXPECT_README_SAYS("A mark before exactly three digits (`1,200`, `1.085`) separates thousands where, in the lines "
-                       "of one quantity, the numbers it marks stand apart from the whole numbers without a mark when "
-                       "read as decimals and beside them when read as thousands (`1,200` beside `450` is read with "
-                       "`-ts ,`), and is the decimal separator where the reverse holds (`1.085` beside `2`)");
-    EXPECT_README_SAYS("never the cells of one row that stand under different titles: a row of small counts beside a "
-                       "column of sales says nothing of the sales.");
-    EXPECT_README_SAYS("Where no line decides, or lines decide both ways, the run's own reading stands, and where that "
-                       "reading cuts the numbers, the warning names both.");
-    EXPECT_README_SAYS("The check edits and reads the whole text, through the reader a run uses, line by line: a "
-                       "warned run reads its text once more for each advice it checks");
-    EXPECT_README_SAYS("A first row of names over columns of numbers alone is a table of records: read without `-sc` "
-                       "for an XY or bubble chart, whatever its number of rows, the warning names `-sc`.");
-    EXPECT_README_SAYS("is named with its line and what to write: no option reads it.");
+    EXPECT_README_SAYS("A mark before exactly three digits (`1,200`, `1.085`) is like a thousands separator where, in "
+                       "the lines of one quantity, the numbers it marks stand apart from the whole numbers without a "
+                       "mark when read as decimals and beside them when read as thousands (`1,200` beside `450`), and "
+                       "like the decimal separator where the reverse holds (`1.085` beside `2`).");
+    EXPECT_README_SAYS("a row of small counts beside a column of sales says nothing of the sales.");
+    EXPECT_README_SAYS("So a table whose marks only magnitudes tell apart is named both ways (`-ds ,` and `-ts ,` for "
+                       "`1,250` read without either), and read silently with the format given.");
+    EXPECT_README_SAYS("A warned run reads its text once more for each edited text it checks, at most six times: "
+                       "another number format, orientation or title flag of a text it has read, and a text saved with "
+                       "tabs, are checked on the counts already made.");
+    EXPECT_README_SAYS("A first row of names over columns of numbers alone is a table of records: read without `-sc`, "
+                       "whatever its number of rows, the warning names `-sc`.");
+    EXPECT_README_SAYS("is named with its line and what to write");
+    EXPECT_README_SAYS("A reading advised alone draws every number of the text as a value: where it reads a first "
+                       "row or column of numbers alone (periods aside) as names outside an XY or bubble chart, and "
+                       "reading them as values is left too, the warning names both.");
+    EXPECT_README_SAYS("a second table is moved to a file of its own");
+    EXPECT_README_SAYS("(`North,1,200` under `Region,Total`) with \"quote the numbers or write them without ','\": no "
+                       "option reads them.");
     EXPECT_README_SAYS("A line of one cell of words with spaces, brackets or colons among them after the table's last "
-                       "line of two cells or more is a note below the table, whatever it reads as (`(60 rows)`, which "
-                       "reads as the number 60).");
-    EXPECT_README_SAYS("A tie leaves the run's own reading, so a table read right is never warned of; the warning "
-                       "never changes what is drawn.");
+                       "line of two cells or more (a rule between them aside) is a note below the table, whatever it "
+                       "reads as (`(60 rows)`, which reads as the number 60).");
+    EXPECT_README_SAYS("A table read right is never warned of, and the warning never changes what is drawn.");
     EXPECT_README_SAYS("So is a line of white space or of delimiters alone (`;;`), and the warning says which it "
                        "holds.");
     // What the pie draws: DataWarnings.APieDrawsANegativeValueBySize.
@@ -2942,7 +2949,7 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Temp;Sales\n14.2;215\n16.4;325\n11.9;185\n15.2;332\n", {"-s", samples + "xy.kcs"},
          {"-s", samples + "xy.kcs", "-sc"}, "as a table of records does"},
         {"Region,Jan,Feb,Mar\nNorth,120,132,141\nSouth,1,500,101,99\nEast,80,85,90\n", {"-d", ","}, {},
-         "(no option reads it: write line 3 with 4 cells"},
+         "(no option reads it: quote the numbers or write them without ','"},
         // The magnitudes of one quantity: German thousands in a column of
         // sales beside a column of small counts.
         {"Monat;Umsatz;Kunden\nJan;980;3\nFeb;1.019;4\nMar;1.050;5\nApr;1.210;6\n", {"-sc"},
@@ -2954,8 +2961,9 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     };
     // The README quotes the price download's warning as the program gives it.
     EXPECT_README_SAYS("(\"remove columns 6 and 7 of every line ('Adj Close' and 'Volume')\")");
-    EXPECT_README_SAYS("more without a mark (`1428` beside `5.474`) decides nothing for thousands");
-    EXPECT_README_SAYS("(`0.125` read with `-ds ,`: a second decimal separator)");
+    EXPECT_README_SAYS("or a whole number of four digits or more without a mark (`1428` beside `5.474`), says nothing "
+                       "of thousands");
+    EXPECT_README_SAYS("(`0.125` read with `-ds ,`)");
     // The run of a table's text as a data file with options.
     auto runTable = [&](char const* text, std::vector<std::string> args) {
         work.write("table.txt", text);
@@ -4998,6 +5006,11 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
           "Date,Open,High,Low,Close,Adj Close,Volume\\n2024-01-02,10,12,9,11,11,1000\\n"
           "2024-01-03,11,13,10,12,12,1200",
           "-o", "{W}/c.png"}},
+        {"quote the numbers or write them without ','", kCommandLine,
+         {"-s", samples + "column.kcs", "-d", ",", "-n", "Region,Total\\nNorth,1,200\\nSouth,950\\nEast,2,450", "-o",
+          "{W}/c.png"}},
+        {"write every cell on one line", kCommandLine,
+         {"-d", ",", "-n", "Region,Note,Sales\\nNorth,\"new\\nstore\",120\\nSouth,old,95", "-o", "{W}/c.png"}},
         {"remove lines 2 and 5", kCommandLine,
          {"-n", "Region;Jan;Feb\\n---;---;---\\nNorth;12;15\\nSouth;9;14\\n---;---;---\\nEast;3;4", "-o",
           "{W}/c.png"}},

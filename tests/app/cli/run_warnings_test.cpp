@@ -596,9 +596,9 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
         std::vector<std::string> options;
         std::string meantText; // read with meantOptions, the chart meant
         std::vector<std::string> meantOptions;
-        // 1: the warning names -ts , and never -ds , (whole numbers beside
-        // the marked ones make them thousands); 2: it names both (nothing
-        // tells thousands from decimals); 0: either.
+        // 1: the warning names -ts , first (whole numbers beside the marked
+        // ones make them thousands), and -ds , after it, as no cell tells;
+        // 2: it names both; 0: either.
         int thousands;
     } const cases[] = {
         {"US thousands", "pie", "Item;Cost\nRent;1,200\nFood;450\nTravel;1,050\n", {"-sc"},
@@ -682,9 +682,12 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
         outcomes.add(outcome);
         if (c.thousands != 0) {
             Read read = readCommandLine(c.style, c.text, c.options, file);
-            EXPECT_NE(read.warning.find("-ts ,"), std::string::npos) << c.name << ": " << read.warning;
-            EXPECT_EQ(read.warning.find("-ds ,") != std::string::npos, c.thousands == 2) << c.name << ": "
-                                                                                        << read.warning;
+            size_t thousands = read.warning.find("-ts ,"), decimals = read.warning.find("-ds ,");
+            EXPECT_NE(thousands, std::string::npos) << c.name << ": " << read.warning;
+            EXPECT_NE(decimals, std::string::npos) << c.name << ": " << read.warning;
+            if (c.thousands == 1) {
+                EXPECT_LT(thousands, decimals) << c.name << ": " << read.warning;
+            }
         }
     }
     printf("%s\n", outcomes.text().c_str());
@@ -977,6 +980,23 @@ TEST(DataWarnings, EachWarningNamesTheReadingItDescribes)
          {"(no option reads it: remove lines 51 and 57)"}, {"those lines"}},
         {"empty lines past the head", "column", valueless({51, 52, 53, 60}, ""), {},
          {"(no option reads it: remove lines 51 to 53 and 60)"}, {"those lines"}},
+        // Advice never drops a value: a line wider than the first is given
+        // a title for its column, a second table a file of its own.
+        {"a line a cell wider than the first", "column", "Region;Jan;Feb\nNorth;12;15\nSouth;9;14;7\nEast;8;9\n", {},
+         {"(no option reads it: write a title in the first line for every column of line 3 past column 3)"},
+         {"with 3 cells"}},
+        {"lines a cell wider than the first", "column", valueless({30, 45}, "R;1;2;3"), {},
+         {"(no option reads it: write a title in the first line for every column past column 3)"}, {"cells)"}},
+        {"a second table below an empty line", "column",
+         "Month;Sales\nJan;100\nFeb;120\nMar;130\n\nRegion;Units\nNorth;5\nSouth;7\n", {"-sc"},
+         {"(a second table, such as 'Region;Units')",
+          "(no option reads it: move every line from line 5 on, a second table, to a file of its own)"},
+         {"remove every line"}},
+        // A line of numbers an advice reads as names is named both ways.
+        {"store numbers before their months", "column", "Store,Jan,Feb\n101,12,15\n102,9,14\n103,8,9\n", {},
+         {"read it with -d , (-d , splits the fields at commas); its first column, '101, 102, 103', then reads both "
+          "ways, as values or as names: with -tc false it is values"},
+         {"-tc true (-d"}},
         {"a text saved as Windows-1252", "line", "Mois;Ventes;Co\xFBts\nJanv;1\xA0" "500,5;300\nF\xE9v;2\xA0" "300,25;310\n",
          {"-sc", "-ds", ","},
          {"the data file " + file + " is not UTF-8 text (line 1, byte 15: 0xfb is no part of a UTF-8 character; 3 "

@@ -132,6 +132,8 @@ enum Profile {
     kCountsBeside, // whole numbers under 1000, the fault's from 1000 on (a thousands mark), beside small counts
     kSpan,         // sizes across magnitudes: whole numbers from 1000 to 44,999 and three decimals under 10 in
                    // turn; the fault's show the decimal point (one or two decimals, a first group of 0)
+    kSmall,        // whole numbers from 3 to 9; the fault's from 1000 on (a thousands mark)
+    kLate,         // whole numbers under 1000, the second series missing; the fault's gives it its values
 };
 
 // How a table lies: a date per line and a column per series (read with
@@ -235,6 +237,14 @@ std::string plainValue(Profile profile, bool fault, int r, int s, int decimals, 
         else
             snprintf(text, sizeof text, "%d.%03d", 1 + int(h % 9), int(h / 10 % 1000));
         return text;
+    case kSmall:
+        snprintf(text, sizeof text, "%d", fault ? 1000 + int(h % 999) : 3 + int(h % 7));
+        return text;
+    case kLate:
+        if (s == 1 && !fault)
+            return "";
+        snprintf(text, sizeof text, "%d", s == 1 ? 150 + int(h % 800) : 200 + int(h % 799));
+        return text;
     case kRunning:
         if (!fault)
             snprintf(text, sizeof text, "%d", 200 + int(h % 799));
@@ -262,7 +272,7 @@ Grid gridOf(Profile profile, int count, int from, bool last, int decimals)
     g.values.reserve(size_t(count));
     for (int r = 0; r < count; ++r) {
         g.categories.push_back(profile == kSteps ? std::to_string((count <= 2000 ? 1000 : 1) + r) : isoDate(r));
-        bool every = profile == kSteps || profile == kRunning;
+        bool every = profile == kSteps || profile == kRunning || profile == kLate;
         bool fault = last ? r == count - 1
                           : from >= 0
                                 && (r == from || (every && r > from)
@@ -600,6 +610,12 @@ struct Writer {
     char const* style = "line";
     bool records = false;
     bool stray = false;
+    // The table meant, where it is not the grid written plainly: its text
+    // and the options that read it.
+    Written (*meant)(Grid const&) = nullptr;
+    // What a warning names for the user to write anew, where no option or
+    // edit reads the table; null for none.
+    char const* named = nullptr;
 };
 
 Writer const kWriters[] = {
@@ -713,6 +729,136 @@ Writer const kWriters[] = {
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kPlain, {}); }, true, false, false},
     {"slowly moving series under a row of years", kSteps, 0, kWide,
      [](Grid const& g) { return spreadsheet(g, kWide, ";", kPlain, {}); }, true, false, false},
+};
+
+// --- Writers of facts the cells decide and likenesses only name ------------------
+
+// The grid with its dates written month/day/year, as a US data tool writes
+// them.
+Grid usDates(Grid const& g)
+{
+    Grid us = g;
+    for (std::string& date : us.categories) {
+        if (date.size() != 10 || date[4] != '-')
+            continue;
+        date = std::to_string(std::stoi(date.substr(5, 2))) + "/" + std::to_string(std::stoi(date.substr(8, 2))) + "/"
+               + date.substr(0, 4);
+    }
+    return us;
+}
+
+// The grid's first series alone: the records of a pie.
+Grid firstSeries(Grid const& g)
+{
+    Grid one = g;
+    one.titles.resize(1);
+    for (auto& row : one.values)
+        row[1].clear();
+    return one;
+}
+
+// A table of one series as its cells, each number as the style writes it.
+std::string oneSeries(Grid const& g, std::string const& delimiter, NumberStyle const& style)
+{
+    std::string out = g.corner + delimiter + g.titles[0] + "\n";
+    for (size_t r = 0; r < g.categories.size(); ++r)
+        out += g.categories[r] + delimiter + styled(g.values[r][0], style) + "\n";
+    return out;
+}
+
+// An XY table of one X column (a temperature per line) that the two series
+// share.
+std::string temperature(size_t r)
+{
+    return std::to_string(10 + int(mixed(unsigned(r), 3, 5) % 20)) + "." + std::to_string(r % 10);
+}
+
+Written sharedX(Grid const& g)
+{
+    std::string out = "Temp;" + g.titles[0] + ";" + g.titles[1] + "\n";
+    for (size_t r = 0; r < g.categories.size(); ++r)
+        out += temperature(r) + ";" + g.values[r][0] + ";" + g.values[r][1] + "\n";
+    return {out, {"-sc"}};
+}
+
+// Its series each with its own copy of the X values, read as records.
+Written sharedXCopied(Grid const& g)
+{
+    std::string out = g.titles[0] + ";" + g.titles[0] + ";" + g.titles[1] + ";" + g.titles[1] + "\n";
+    for (size_t r = 0; r < g.categories.size(); ++r)
+        out += temperature(r) + ";" + g.values[r][0] + ";" + temperature(r) + ";" + g.values[r][1] + "\n";
+    return {out, {"-sc", "-tr", "true", "-tc", "false"}};
+}
+
+// A database client's box: cells between bars, rules of dashes and pluses
+// above and below the titles and below the rows, a count of rows below.
+Written databaseBox(Grid const& g)
+{
+    auto rows = cellsOf(g, kLong, NumberStyle(), "NULL");
+    std::vector<size_t> widths(rows[0].size(), 0);
+    for (auto const& row : rows)
+        for (size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], widthOf(row[c]));
+    std::string rule = "+";
+    for (size_t w : widths)
+        rule += std::string(w + 2, '-') + "+";
+    std::string out = rule + "\n";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        out += "|";
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            out += " " + (r > 0 && c > 0 ? padLeft(rows[r][c], widths[c]) : padRight(rows[r][c], widths[c])) + " |";
+        out += "\n";
+        if (r == 0)
+            out += rule + "\n";
+    }
+    return {out + rule + "\n" + std::to_string(rows.size() - 1) + " rows in set (0.01 sec)\n", {"-sc"}};
+}
+
+// A CSV whose first cell of a missing value holds a line break in double
+// quotes (a comment typed into the cell).
+Written quotedBreak(Grid const& g)
+{
+    std::string out = g.corner + "," + g.titles[0] + "," + g.titles[1] + "\n";
+    bool broken = false;
+    for (size_t r = 0; r < g.categories.size(); ++r) {
+        bool here = !broken && g.values[r][1].empty();
+        broken = broken || here;
+        out += (here ? "\"" + g.categories[r] + "\nrevised\"" : g.categories[r]) + "," + g.values[r][0] + ","
+               + g.values[r][1] + "\n";
+    }
+    return {out, {"-sc", "-d", ","}};
+}
+
+// Tables whose faults only the cells decide, and correct tables whose
+// marks only magnitudes could tell: each writer at 5, 45 and 2,000 lines.
+Writer const kCellWriters[] = {
+    {"US sales beside counts, read with -ts ,", kCountsBeside, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", kUs, {"-ts", ","}); }, true, false, false},
+    {"US sales beside counts", kCountsBeside, 0, kLong, [](Grid const& g) { return spreadsheet(g, kLong, ";", kUs, {}); },
+     false, false, false},
+    {"tab export, thousands beside small numbers", kSmall, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, "\t", kUs, {}); }, false, false, false},
+    {"quoted CSV, thousands beside small numbers", kSmall, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ",", kUs, {}); }},
+    {"data frame to_csv with its index and month/day/year dates", kMissing, 2, kLong,
+     [](Grid const& g) {
+         Written w = dataFrameCsv(usDates(g));
+         w.options.clear();
+         return w;
+     },
+     false, false, true, nullptr, "line", false, false,
+     [](Grid const& g) { return Written{delimited(usDates(g), kLong, ";", kPlain), {"-sc", "-tr", "true", "-tc", "true"}}; }},
+    {"a forecast column empty until late", kLate, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ",", kPlain, {"-d", ","}); }, true, false, false},
+    {"XY temperatures beside two series", kFraction, 0, kLong, sharedX, false, false, false, nullptr, "xy", true, false,
+     sharedXCopied},
+    {"German pie of records, thousands late", kBig, 0, kLong,
+     [](Grid const& g) { return Written{oneSeries(g, ";", kGerman), {}}; }, false, false, false, nullptr, "pie", false,
+     false, [](Grid const& g) { return Written{oneSeries(firstSeries(g), ";", kPlain), {"-sc", "-tr", "true", "-tc", "true"}}; }},
+    {"database client's box", kMissing, 2, kLong, databaseBox},
+    {"data frame's index before a column of years", kSteps, 0, kLong, dataFrameCsv, false, false, false},
+    {"CSV of a quoted cell that holds a line break", kMissing, 2, kLong, quotedBreak, false, false, false, nullptr,
+     "line", false, false, nullptr, "write every cell on one line"},
 };
 
 // The places a writer's fault can stand in: where its values change; in
@@ -879,8 +1025,16 @@ bool makeInstance(Writer const& w, int count, Place place, Instance* out)
         out->meantOptions = {"-sc", "-tr", "true", "-tc", "false"};
         out->meantChart.clear();
     }
+    if (w.meant) {
+        Written meant = w.meant(g);
+        out->meantText = meant.text;
+        out->meantOptions = meant.options;
+        out->meantChart.clear();
+    }
+    if (w.named)
+        out->named = w.named;
     if (w.stray)
-        out->named = "write line " + std::to_string((last ? count - 1 : from) + 2) + " with 3 cells";
+        out->named = "line " + std::to_string((last ? count - 1 : from) + 2) + " of the data file";
     return true;
 }
 
@@ -1068,19 +1222,25 @@ struct Tally {
 
 } // namespace
 
-// Every writer's table at 5, 60 and 2,000 lines (dates, for a line per
-// series), its fault at every place the length holds: silent and right,
-// or one warning that, followed as worded, gives the chart meant.
-TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
+namespace {
+
+// Every writer's table at each of counts lines (records of an XY or bubble
+// chart at one line more too), its fault at every place the length holds,
+// read and followed: the counts of the outcomes, printed under title.
+template <size_t N>
+void followEvery(Writer const (&writers)[N], std::vector<int> const& counts, char const* title)
 {
     ZBTempDir dir;
     ASSERT_TRUE(dir.ok());
     Tally tally;
-    for (Writer const& w : kWriters) {
-        std::vector<int> counts{5, 60, 2000};
-        if (w.records)
-            counts = {5, 6, 60, 61, 2000, 2001};
+    for (Writer const& w : writers) {
+        std::vector<int> lengths;
         for (int count : counts) {
+            lengths.push_back(count);
+            if (w.records)
+                lengths.push_back(count + 1);
+        }
+        for (int count : lengths) {
             for (Place place : placesOf(w)) {
                 Instance t;
                 if (!makeInstance(w, count, place, &t))
@@ -1089,7 +1249,36 @@ TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
             }
         }
     }
-    tally.print("tables of 5, 60 and 2,000 lines");
+    tally.print(title);
+}
+
+// The writers whose fault stands in the values or below the table at count
+// lines, the fault in the last line only (in every line where it is the
+// layout): a fact that no head of the text holds.
+template <size_t N>
+void followLong(Writer const (&writers)[N], int count, char const* title)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    Tally tally;
+    for (Writer const& w : writers) {
+        Instance t;
+        Place place = placesOf(w).back() == kEveryLine ? kEveryLine : kLastLine;
+        if (!w.longToo || !makeInstance(w, count, place, &t))
+            continue;
+        tally.add(w.name, count, place, follow(t, dir.file("table.txt"), false));
+    }
+    tally.print(title);
+}
+
+} // namespace
+
+// Every writer's table at 5, 60 and 2,000 lines (dates, for a line per
+// series), its fault at every place the length holds: silent and right,
+// or one warning that, followed as worded, gives the chart meant.
+TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
+{
+    followEvery(kWriters, {5, 60, 2000}, "tables of 5, 60 and 2,000 lines");
 }
 
 // A writer of each fault that stands in the values or below the table,
@@ -1097,16 +1286,24 @@ TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
 // no head of the text holds, beside 199,999 lines without it.
 TEST(WholeTablesLong, EveryWritersFaultInTheLastOf200000LinesIsSeen)
 {
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.ok());
-    Tally tally;
-    for (Writer const& w : kWriters) {
-        Instance t;
-        if (!w.longToo || !makeInstance(w, 200000, kLastLine, &t))
-            continue;
-        tally.add(w.name, 200000, kLastLine, follow(t, dir.file("table.txt"), false));
-    }
-    tally.print("tables of 200,000 lines");
+    followLong(kWriters, 200000, "tables of 200,000 lines");
+}
+
+// The tables whose faults only the cells decide, and the correct ones whose
+// marks only magnitudes could tell, at 5, 45 and 2,000 lines: silent and
+// right, or one warning whose every named reading, followed as worded,
+// runs silent and one of which gives the chart meant; no correct table is
+// advised one reading alone.
+TEST(WholeTables, TheCellsDecideAndLikenessesOnlyName)
+{
+    followEvery(kCellWriters, {5, 45, 2000}, "tables the cells decide, of 5, 45 and 2,000 lines");
+}
+
+// Writers of a quoted CSV, a data frame's CSV and a database client's box at
+// 100,000 lines, the fault in the last line.
+TEST(WholeTablesLong, TheCellsDecideInTheLastOf100000Lines)
+{
+    followLong(kCellWriters, 100000, "tables the cells decide, of 100,000 lines");
 }
 
 namespace {
@@ -1155,7 +1352,7 @@ std::string plainNumber(int v, int)
 // A case of the issue: the text, the user's options, and the plain table
 // and options of the chart meant.
 struct Case {
-    char const* name;
+    std::string name;
     std::string style;
     std::string text;
     std::vector<std::string> options;
@@ -1439,7 +1636,7 @@ std::vector<Case> issueCases()
     cases.push_back({"a line of a field too many", "column",
                      "Region,Jan,Feb,Mar\nNorth,120,132,141\nSouth,1,500,101,99\nEast,80,85,90\n", {"-d", ","},
                      "Region;Jan;Feb;Mar\nNorth;120;132;141\nSouth;1500;101;99\nEast;80;85;90\n", rows, false, false,
-                     "write line 3 with 4 cells"});
+                     "quote the numbers or write them without ','"});
     {
         std::string text = "Store,Jan,Feb,Mar\n", meant = "Store;Jan;Feb;Mar\n";
         for (int k = 0; k < 2000; ++k) {
@@ -1448,7 +1645,7 @@ std::vector<Case> issueCases()
             meant += name + (k == 1500 ? ";1500;101;99\n" : ";120;132;141\n");
         }
         cases.push_back({"a line of a field too many at line 1,502 of 2,001", "column", text, {"-d", ","}, meant, rows,
-                         false, false, "write line 1502 with 4 cells"});
+                         false, false, "line 1502 of the data file"});
     }
     // A wide tab export of US thousands that no number tells from
     // decimals.
@@ -1485,6 +1682,105 @@ std::vector<Case> issueCases()
     cases.push_back({"a French CSV saved as Windows-1252", "line",
                      "Mois;Ventes;Co\xFBts\nJanv;1\xA0" "500,5;300\nF\xE9v;2\xA0" "300,25;310\n", {"-sc", "-ds", ","},
                      "Mois;Ventes;Co\xC3\xBBts\nJanv;1500.5;300\nF\xC3\xA9v;2300.25;310\n", columns});
+    // --- Advice from the cells, checked by the data it draws -------------------
+    // US thousands beside a column of counts: read right with -ts , (a
+    // row of counts says nothing of the sales); without it both readings
+    // are named.
+    std::string const sales = "Region;Sales;Stores\nNorth;1,250;12\nSouth;2,310;15\nEast;1,998;9\n";
+    std::string const salesPlain = "Region;Sales;Stores\nNorth;1250;12\nSouth;2310;15\nEast;1998;9\n";
+    cases.push_back({"US sales beside counts read with -ts ,", "column", sales, {"-ts", ","}, salesPlain, rows, true});
+    cases.push_back({"US sales beside counts", "column", sales, {}, salesPlain, rows});
+    // Thousands only in the last line of a tab text and of a quoted CSV,
+    // beside small numbers: no cell tells thousands from decimals.
+    for (int count : {39, 40, 45}) {
+        std::string tabs = "Month\tSales\n", csv = "Month,Sales\n", meant = "Month;Sales\n";
+        for (int k = 0; k < count; ++k) {
+            std::string m = "M" + std::to_string(k + 1);
+            bool last = k == count - 1;
+            tabs += m + "\t" + (last ? "5,418" : std::to_string(3 + k % 6)) + "\n";
+            csv += m + "," + (last ? "\"5,418\"" : std::to_string(3 + k % 6)) + "\n";
+            meant += m + ";" + (last ? "5418" : std::to_string(3 + k % 6)) + "\n";
+        }
+        cases.push_back({"a tab text whose thousands stand in its last line only, " + std::to_string(count) + " rows",
+                         "line", tabs, {"-sc"}, meant, columns});
+        cases.push_back({"a CSV whose quoted thousands stand in its last line only, " + std::to_string(count) + " rows",
+                         "line", csv, {"-sc"}, meant, columns});
+    }
+    cases.push_back({"visitors passing 10,000 in the last week", "column",
+                     "Week;Visitors\nW1;450\nW2;620\nW3;880\nW4;12,400\n", {"-sc"},
+                     "Week;Visitors\nW1;450\nW2;620\nW3;880\nW4;12400\n", columns});
+    // A data frame's CSV with its index and month/day/year dates.
+    for (int count : {40, 45, 60}) {
+        std::string text = ",Date,Sales,Costs\n", meant = "Date;Sales;Costs\n";
+        for (int k = 0; k < count; ++k) {
+            std::string date = std::to_string(1 + k / 28) + "/" + std::to_string(1 + k % 28) + "/2024";
+            std::string a = std::to_string(200 + k * 37 % 700) + "." + std::to_string(k % 10);
+            std::string b = std::to_string(100 + k * 53 % 300) + "." + std::to_string((k + 3) % 10);
+            text += std::to_string(k) + "," + date + "," + a + "," + b + "\n";
+            meant += date + ";" + a + ";" + b + "\n";
+        }
+        cases.push_back({"a data frame's CSV with its index and month/day/year dates, " + std::to_string(count) + " rows",
+                         "line", text, {}, meant, columns});
+    }
+    {
+        // A forecast column empty until row 46: the header names it.
+        std::string text = "Month,Actual,Forecast\n", meant = "Month;Actual;Forecast\n";
+        for (int k = 0; k < 60; ++k) {
+            std::string m = "M" + std::to_string(k + 1), a = std::to_string(100 + k);
+            std::string f = k < 45 ? "" : std::to_string(150 + k);
+            text += m + "," + a + (f.empty() ? "" : "," + f) + "\n";
+            meant += m + ";" + a + ";" + f + "\n";
+        }
+        cases.push_back({"a forecast column empty until row 46", "line", text, {"-d", ",", "-sc"}, meant, columns,
+                         true});
+    }
+    cases.push_back({"temperatures beside two shops' sales", "xy",
+                     "Temp;Shop A;Shop B\n21.5;100;120\n23.0;130;125\n19.5;90;110\n25.5;160;150\n", {"-sc"},
+                     "Shop A;Shop A;Shop B;Shop B\n21.5;100;21.5;120\n23.0;130;23.0;125\n19.5;90;19.5;110\n"
+                     "25.5;160;25.5;150\n",
+                     {"-sc", "-tr", "true", "-tc", "false"}});
+    cases.push_back({"US totals unquoted in a CSV", "column", "Region,Total\nNorth,1,200\nSouth,950\nEast,2,450\n",
+                     {"-d", ","}, "Region;Total\nNorth;1200\nSouth;950\nEast;2450\n", columns, false, false,
+                     "quote the numbers or write them without ','"});
+    {
+        std::string pie = "Product;Units\n", csv = "Product,Units\n", meant = "Product;Units\n";
+        for (int k = 0; k < 4; ++k) {
+            std::string units = std::to_string(100 + k * 237 % 800);
+            pie += "Product " + std::to_string(k + 1) + ";" + units + "\n";
+            csv += "Product " + std::to_string(k + 1) + "," + units + "\n";
+            meant += "Product " + std::to_string(k + 1) + ";" + units + "\n";
+        }
+        pie += "Product 5;2.861\n";
+        csv += "Product 5,\"2,861\"\n";
+        meant += "Product 5;2861\n";
+        cases.push_back({"a German pie of records whose thousands come last", "pie", pie, {}, meant, columns});
+        cases.push_back({"a US CSV pie of records whose thousands come last", "pie", csv, {}, meant, columns});
+    }
+    // A database client's box, its advice done in one.
+    for (int count : {20, 40, 45}) {
+        std::string text = "+------------+-------+-------+\n| Date       | Sales | Costs |\n"
+                           "+------------+-------+-------+\n";
+        std::string meant = "Date;Sales;Costs\n";
+        for (int k = 0; k < count; ++k) {
+            std::string date = isoDate(k), a = std::to_string(100 + k), b = std::to_string(200 + k * 3);
+            text += "| " + date + " | " + std::string(5 - a.size(), ' ') + a + " | " + std::string(5 - b.size(), ' ')
+                    + b + " |\n";
+            meant += date + ";" + a + ";" + b + "\n";
+        }
+        text += "+------------+-------+-------+\n" + std::to_string(count) + " rows in set (0.00 sec)\n";
+        cases.push_back({"a database client's box of " + std::to_string(count) + " rows", "line", text, {"-sc"}, meant,
+                         columns});
+    }
+    cases.push_back({"R's write.csv of one row", "column",
+                     "\"\",\"Region\",\"Jan\",\"Feb\",\"Mar\"\n\"1\",\"North\",1120.5,1180.25,1210.75\n", {"-d", ","},
+                     "Region;Jan;Feb;Mar\nNorth;1120.5;1180.25;1210.75\n", rows, false, true});
+    cases.push_back({"a data frame's index before a column of years", "column",
+                     ",Year,Sales\n0,2019,100\n1,2020,110\n2,2021,125\n3,2022,130\n", {"-d", ",", "-sc"},
+                     "Year;Sales\n2019;100\n2020;110\n2021;125\n2022;130\n", columns});
+    cases.push_back({"a quoted cell that holds a line break", "column",
+                     "Region,Note,Sales\nNorth,\"new\nstore\",120\nSouth,old,95\n", {"-d", ","},
+                     "Region;Note;Sales\nNorth;new store;120\nSouth;old;95\n", rows, false, false,
+                     "write every cell on one line"});
     return cases;
 }
 
@@ -1588,6 +1884,10 @@ TEST(WordedAdvice, WarningsAreReadAsWorded)
         {"(no option reads it: remove the ';' at the end of every line)", {}, "a;1;;\nb;2;;\n", "a;1;\nb;2;\n"},
         {"(no option reads it: remove the delimiters at the end of every line)", {}, "a;1;;\nb;2;;\n", "a;1\nb;2\n"},
         {"(no option reads it: remove line 2 and every line from line 5 on)", {}, "h\nx\na\nb\nn1\nn2\n", "h\na\nb\n"},
+        {"(no option reads it: remove line 2 and move every line from line 5 on, a second table, to a file of its own)",
+         {}, "h\nx\na\nb\nT\nt1\n", "h\na\nb\n"},
+        {"(no option reads it: move every line from line 4 on, a second table, to a file of its own)", {},
+         "h\na\nb\nT\nt1\n", "h\na\nb\n"},
         {"(no option reads it: remove column 1 of every line; then read it with -d , (-d , splits the fields at "
          "commas))",
          {}, ",R,J\n0,N,1\n1,S,2\n", "R,J\nN,1\nS,2\n"},

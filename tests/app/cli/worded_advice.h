@@ -342,8 +342,14 @@ inline bool editsAt(std::string const& warning, size_t p, size_t end, std::vecto
                 return false;
             }
         } else if (c.eat("remove every line from line ") && c.number(&e.from) && c.eat(" on")) {
+        } else if (c.eat("move every line from line ") && c.number(&e.from)
+                   && c.eat(" on, a second table, to a file of its own")) {
+            // The second table is drawn from its own file: this one loses
+            // its lines.
         } else if ((c.eat("remove lines ") || c.eat("remove line ")) && c.numberList(&e.lines)) {
-            if (c.eat(" and every line from line ") && !(c.number(&e.from) && c.eat(" on"))) {
+            bool moved = c.eat(" and move every line from line ");
+            if ((moved || c.eat(" and every line from line "))
+                && !(c.number(&e.from) && c.eat(moved ? " on, a second table, to a file of its own" : " on"))) {
                 *why = "not known: " + s.substr(c.p);
                 return false;
             }

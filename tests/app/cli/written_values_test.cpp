@@ -390,8 +390,8 @@ TEST(WrittenValues, TablesAsToolsWriteThemReadTheValuesMeant)
     }
 }
 
-// Cells whose reading passes over a sign or digits are named in one
-// warning with their count, in either orientation; cells of the title
+// Cells whose reading passes over a sign, brackets or digits are named in
+// one warning with their count, in either orientation; cells of the title
 // lines are not. The chart is the same as without the warning.
 TEST(WrittenValues, CellsReadOtherThanWrittenAreWarnedOfOnce)
 {
@@ -413,6 +413,10 @@ TEST(WrittenValues, CellsReadOtherThanWrittenAreWarnedOfOnce)
          "the cell '\xEF\xBC\x91\xEF\xBC\x92' (line 2, column 3) of the data file " + file
              + " counts as 0: its digits other than 0 to 9 or its fraction sign are not read (write the number "
                "with the digits 0 to 9)"},
+        {"a ledger's negatives in brackets", "Item;Amount\nRent;(1,200.50)\nSales;450\nFees;(35)\n", {"-sc", "-ts", ","},
+         "2 cells of the data file " + file + " read other than they are written, the first '(1,200.50)' (line 2, "
+             "column 2), which reads as 1200.5: the brackets around its number, a ledger's negative, are not read as "
+             "a minus (write a negative number with '-' before it)"},
         {"titles", "Item;\xE2\x80\x94" "5;b\n5-;1;2\nT;3;4\n", {}, ""},
         {"marks and minus signs read as written", "Item;a;b;c\nS;\xE2\x88\x92" "5;#N/A;1\xC2\xA0" "234\n", {}, ""},
     };

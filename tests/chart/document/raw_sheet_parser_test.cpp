@@ -562,6 +562,9 @@ TEST(RawSheetParser, ShortcutReadsGeneratedNumbersAsParseText)
             }
             if (text.empty())
                 continue;
+            // Some in double quotes, as spreadsheets quote every cell.
+            if (next(6) == 0)
+                text = "\"" + text + "\"";
             SCOPED_TRACE(text);
             ZBStringW wide(text.c_str());
             double expected = 0;
@@ -653,8 +656,12 @@ TEST(RawSheetParser, CellsAsToolsWriteThem)
         {"\xD9\xA3", TEXT, 0, kFCPassedDigits},                       // Arabic-Indic 3
         {"1\xC2\xBD", NUMBER, 1, kFCPassedDigits},                    // 1 and a half
         {"\xC2\xBD", TEXT, 0, kFCPassedDigits},
+        {"(120)", NUMBER, 120, kFCPassedBrackets},                    // a ledger's negative in brackets
+        {"$( 1 234.50 )", NUMBER, 1234.5, kFCPassedBrackets},
         // Nothing that changes the meaning is passed over.
         {"5 - 10 kg", NUMBER, 5, kFCPassedNothing},
+        {"(60 rows)", NUMBER, 60, kFCPassedNothing},                  // a count in brackets, not a negative
+        {"(7", NUMBER, 7, kFCPassedNothing},
         {"-5", NUMBER, -5, kFCPassedNothing},
         {"$5", NUMBER, 5, kFCPassedNothing},
         {"12 m\xC2\xB2", NUMBER, 12, kFCPassedNothing},

@@ -151,8 +151,10 @@ TEST(RawSheetText, KindsComeFromTheUntrimmedTexts)
     EXPECT_EQ(sheet.cellAt(0, 4)->value, 1234.5);
 }
 
-// A number read from the start of a date that a further field follows is
-// read in part; a range, a code and a date in quotes are not.
+// A number read from the start of a date (written with dashes or slashes)
+// that a further field follows is read in part, and so is one before
+// another reading's delimiter and a digit; a range, a fraction, a code and
+// a date in quotes are not.
 TEST(RawSheetText, TheStartOfADateBeforeAFurtherFieldIsReadInPart)
 {
     struct Case {
@@ -161,6 +163,8 @@ TEST(RawSheetText, TheStartOfADateBeforeAFurtherFieldIsReadInPart)
     } const cases[] = {
         {"0,2024-01-01,823.1", 1}, {"2024-01-01,823.1", 1}, {"\"2024-01-01\"", 0},
         {"5-10", 0},               {"1.5-2.5", 0},          {"555-1234-567", 0},
+        {"1/1/2024,739.4", 1},     {"12/31/2024;7", 1},     {"1/2", 0}, {"1/2/3", 0},
+        {"1.5;2", 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.cell);

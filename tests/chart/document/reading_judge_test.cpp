@@ -472,6 +472,8 @@ Followed follow(std::string const& bytes, std::wstring const& delimiters, bool m
         if (!named.changes() && out.judgement.rivalLine == 0)
             continue;
         FCReading next = named.options;
+        // A format the words name is the user's, followed.
+        next.formatGiven = named.decimalChanged || named.thousandsChanged;
         ZBStringW text = fcEditedText(shape.head, named.edits, named.editCount, next.delimiters, next.merge);
         FCRawSheet advised;
         advised.parser.setSeparators(next.decimalSeparator, next.thousandsSeparator);
