@@ -318,6 +318,36 @@ wchar_t const* findChar(wchar_t const* begin, wchar_t const* end, wchar_t c)
     return wmemchr(begin, c, size_t(end - begin));
 }
 
+// The count of c in [begin, end), eight characters a step.
+size_t countChar(char const* begin, char const* end, char c)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t const pattern = kOnes * static_cast<unsigned char>(c);
+    size_t count = 0;
+    char const* p = begin;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        memcpy(&word, p, 8);
+        uint64_t x = word ^ pattern;
+        // The high bit of each byte of x that is zero (no carry crosses
+        // a byte), summed into the top byte.
+        uint64_t zero = ~(((x & kLow) + kLow) | x) & ~kLow;
+        count += ((zero >> 7) * kOnes) >> 56;
+    }
+    for (; p < end; ++p)
+        count += *p == c;
+    return count;
+}
+
+size_t countChar(wchar_t const* begin, wchar_t const* end, wchar_t c)
+{
+    size_t count = 0;
+    for (wchar_t const* p = begin; p < end; ++p)
+        count += *p == c;
+    return count;
+}
+
 // What a text [begin, end) shows of its form: a zero character before its
 // end with more characters after it (the mark of UTF-16 text read as
 // UTF-8: most of it never reaches the loader), and carriage returns inside
@@ -526,7 +556,7 @@ public:
         C const* fieldEnd = m_q;
         int delimiter = 0;
         if (m_delimiters->single != 0) {
-            C const* hit = findChar(m_q, m_end, C(m_delimiters->single));
+            C const* hit = findSingle(m_q, m_end, C(m_delimiters->single));
             fieldEnd = hit ? hit : m_end;
             delimiter = hit ? 1 : 0;
         } else {
@@ -544,6 +574,31 @@ public:
     }
 
 private:
+    // findChar for the short fields of most tables: the first eight
+    // characters are looked at in one word, all at once.
+    static char const* findSingle(char const* begin, char const* end, char c)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (end - begin >= 8) {
+            uint64_t word;
+            memcpy(&word, begin, 8);
+            uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+            // The lowest byte of x that is zero sets the lowest bit
+            // (bytes above it may be set falsely, never one below).
+            uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (zero != 0)
+                return begin + (__builtin_ctzll(zero) >> 3);
+            return findChar(begin + 8, end, c);
+        }
+#endif
+        return findChar(begin, end, c);
+    }
+
+    static wchar_t const* findSingle(wchar_t const* begin, wchar_t const* end, wchar_t c)
+    {
+        return findChar(begin, end, c);
+    }
+
     C const* m_q;
     C const* m_end;
     Delimiters const* m_delimiters;
@@ -647,6 +702,13 @@ bool isRuleCharacter(wchar_t c)
            || c == 0x2500 || c == 0x2502 || c == 0x253C;
 }
 
+// Whether a number is a year, a period of its own (FCRawSheet::isPeriod):
+// a whole one from 1800 to 2200.
+inline bool isYear(double value)
+{
+    return value >= 1800 && value <= 2200 && value == std::floor(value);
+}
+
 // The decade of a whole number's size (1 and more): 0 for 1 to 9, 1 for
 // 10 to 99, ...; the last decade takes every larger number.
 int wholeDecade(float size)
@@ -687,6 +749,10 @@ int middleDecade(T const* counts, int n)
 // size.
 void judgeMagnitudes(FCLineMagnitudes const& m, int64_t* thousands, int64_t* decimals)
 {
+    // Marks are noted with every marked number: a line without one (most
+    // columns of a wide table) has no middle of them.
+    if (m.marks == 0)
+        return;
     int marked = middleDecade(m.marked, 3);
     int whole = middleDecade(m.whole, kFCMagnitudeDecades);
     // Marked numbers of two marks: one of them separates thousands, the
@@ -706,15 +772,30 @@ void judgeMagnitudes(FCLineMagnitudes const& m, int64_t* thousands, int64_t* dec
         ++*decimals;
 }
 
-// Adds a number to a line's magnitudes: a marked one's value read as
-// decimals (1 to 999.999), or a whole number's size (1 and more).
-void widen(FCLineMagnitudes& m, float value, bool marked, wchar_t mark)
+// Where a number stands among a line's magnitudes: a marked one's value
+// read as decimals (1 to 999.999) by its decade in marked, with its mark
+// (FCLineMagnitudes::marks); a whole number's size (1 and more) by its
+// decade in whole, with no mark.
+struct MagnitudeSlot {
+    int decade;
+    uint8_t mark;
+};
+
+MagnitudeSlot slotOf(float value, bool marked, wchar_t mark)
 {
-    if (marked) {
-        ++m.marked[value >= 100 ? 2 : value >= 10 ? 1 : 0];
-        m.marks |= mark == L',' ? 1 : mark == L'.' ? 2 : 4;
+    if (marked)
+        return {value >= 100 ? 2 : value >= 10 ? 1 : 0, uint8_t(mark == L',' ? 1 : mark == L'.' ? 2 : 4)};
+    return {wholeDecade(value), 0};
+}
+
+// Adds a number at its slot to a line's magnitudes.
+void widen(FCLineMagnitudes& m, MagnitudeSlot slot)
+{
+    if (slot.mark) {
+        ++m.marked[slot.decade];
+        m.marks |= slot.mark;
     } else
-        ++m.whole[wholeDecade(value)];
+        ++m.whole[slot.decade];
 }
 
 // The facts of a reading (FCReadFacts) as the loader counts them, cell by
@@ -895,8 +976,10 @@ public:
         *out = *m_facts;
         if (out->notes == 0)
             out->notesFrom = -1;
-        for (int c = 0; c < m_columns.count; ++c)
-            judgeMagnitudes(m_columns.data[c], &out->columnsForThousands, &out->columnsForDecimals);
+        for (int c = 0; c < m_columns.count; ++c) {
+            if (m_columns.data[c].marks != 0)
+                judgeMagnitudes(m_columns.data[c], &out->columnsForThousands, &out->columnsForDecimals);
+        }
     }
 
     // The text is read: the columns' magnitudes.
@@ -905,8 +988,10 @@ public:
         FCReadFacts& facts = *m_facts;
         if (facts.notes == 0)
             facts.notesFrom = -1;
-        for (int c = 0; c < m_columns.count; ++c)
-            judgeMagnitudes(m_columns.data[c], &facts.columnsForThousands, &facts.columnsForDecimals);
+        for (int c = 0; c < m_columns.count; ++c) {
+            if (m_columns.data[c].marks != 0)
+                judgeMagnitudes(m_columns.data[c], &facts.columnsForThousands, &facts.columnsForDecimals);
+        }
     }
 
 private:
@@ -993,7 +1078,9 @@ private:
             m_startKind = kind;
         // The first row and column: periods, or other names.
         if ((line == 0) != (column == 0)) {
-            bool period = scan && scan->words ? scan->period : FCRawSheet::isPeriod(kind, value, chars);
+            bool period = scan && scan->words ? scan->period
+                          : kind == kFCCellNumber ? isYear(value)
+                                                  : FCRawSheet::isPeriod(kind, value, chars);
             bool number = !period && kind == kFCCellNumber && !form.cut && !form.looseMark && !form.looseSpace
                           && passed == kFCPassedNothing;
             if (line == 0) {
@@ -1158,21 +1245,24 @@ private:
     // are no years is a row of values: a table without titles).
     bool magnitude(int32_t column, float value, bool marked, wchar_t mark = 0)
     {
+        MagnitudeSlot slot = slotOf(value, marked, mark);
         if (column > 0)
-            widen(m_row, value, marked, mark);
+            widen(m_row, slot);
         if (m_line == 0 && !marked && value >= 1800 && value <= 2200 && value == std::floor(value))
             return true;
         if (column >= m_columns.count && !addColumns(column + 1))
             return false;
-        widen(m_columns.data[column], value, marked, mark);
+        widen(m_columns.data[column], slot);
         return true;
     }
 
-    // Makes the columns' magnitudes reach `wanted` columns, grown by
-    // doubling: a line of many fields adds its columns one at a time. False
-    // when memory ran out.
+    // Makes the columns' magnitudes reach `wanted` columns or more, grown
+    // by doubling: a line of many fields adds its columns one at a time,
+    // which are made ready kAddedColumns at a time (columns past the
+    // text's hold nothing and tell nothing). False when memory ran out.
     __attribute__((noinline)) bool addColumns(int wanted)
     {
+        constexpr int kAddedColumns = 1024;
         if (wanted > m_columns.capacity) {
             int grown = m_columns.capacity < 16 ? 16 : m_columns.capacity;
             while (grown < wanted)
@@ -1180,9 +1270,10 @@ private:
             if (!m_columns.reserve(grown))
                 return false;
         }
-        for (int c = m_columns.count; c < wanted; ++c)
+        int ready = wanted > m_columns.capacity - kAddedColumns ? m_columns.capacity : wanted + kAddedColumns - 1;
+        for (int c = m_columns.count; c < ready; ++c)
             m_columns.data[c] = FCLineMagnitudes();
-        m_columns.count = wanted;
+        m_columns.count = ready;
         return true;
     }
 
@@ -1568,6 +1659,7 @@ public:
     template <class Counter>
     void finish(Counter const& own)
     {
+        addTallies();
         if (m_out->lines < m_out->headLines || m_out->headLines == 0)
             snapshot(own);
         for (int d = 0; d < kFCSurveyDelimiters; ++d) {
@@ -1729,26 +1821,164 @@ private:
         return true;
     }
 
+    // The cells of a shape at a place of a reading counted since its
+    // first (pending), added to its facts when the tally is taken by
+    // another shape or the counts are read.
+    struct Tally {
+        uint64_t packed = 0;
+        int pieces = 0; // 0: none
+        uint8_t d = 0;
+        uint8_t place = 0;
+        int64_t pending = 0;
+        uint8_t bits[kFCSurveyMostFormats] = {};
+
+        bool same(uint64_t shape, int n, int reading, int at) const
+        {
+            return pieces == n && packed == shape && d == reading && place == at;
+        }
+    };
+
     // Counts a field of reading d (kFCSurveyDelimiters: the run's own) at
     // column into its form facts: in every format where it holds a mark,
     // else as the run's format reads it.
+    //
+    // Most cells of a table are numbers of a few short shapes: such a cell
+    // without a mark, read without a fault, or of a shape met before at its
+    // place, is counted here, in line; every other cell goes the whole way
+    // out of line.
     template <class T, class Text>
-    void formFacts(int d, int32_t column, T const* begin, T const* end, int32_t kind, FCNumberForm const& form,
-                   int32_t passed, Text const& text)
+    __attribute__((always_inline)) void formFacts(int d, int32_t column, T const* begin, T const* end,
+                                                  int32_t kind, FCNumberForm const& form, int32_t passed,
+                                                  Text const& text)
     {
+        uint64_t packed = 0;
+        int pieces = kind == kFCCellNumber ? packedShape(begin, end, &packed) : -2;
+        if (pieces == 0 && formBits(kind, form, passed) == 0)
+            return;
         int place = (m_line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
-        if (kind != kFCCellNumber || !holdsMarks(begin, end)) {
+        Tally* tally = nullptr;
+        if (pieces > 0) {
+            // A short shape met before at this place and reading adds to
+            // its tally alone: its bits, and the first cell of each of its
+            // facts, are counted already. The last one met is looked at
+            // first.
+            tally = m_lastTally;
+            if (!tally->same(packed, pieces, d, place)) {
+                uint64_t key = packed * 0x9E3779B97F4A7C15ull ^ uint64_t(pieces << 8 | d << 2 | place);
+                tally = &m_tallies[(key * 0x9E3779B97F4A7C15ull) >> 59];
+            }
+            if (tally->same(packed, pieces, d, place)) {
+                ++tally->pending;
+                m_lastTally = tally;
+                return;
+            }
+        }
+        anyFormFacts(d, column, begin, end, kind, form, passed, text, pieces, packed, place, tally);
+    }
+
+    // formFacts for every cell: pieces and packed its shape (packedShape;
+    // -2 for a cell that is no number), tally where to tally it.
+    template <class T, class Text>
+    __attribute__((noinline)) void anyFormFacts(int d, int32_t column, T const* begin, T const* end, int32_t kind,
+                                                FCNumberForm const& form, int32_t passed, Text const& text,
+                                                int pieces, uint64_t packed, int place, Tally* tally)
+    {
+        if (pieces == 0 || pieces == -2 || (pieces < 0 && !holdsMarks(begin, end))) {
             uint8_t bits = formBits(kind, form, passed);
             if (bits)
                 countBits(m_out->whole.unmarked[d], bits, place, column, text, 0);
             return;
         }
+        if (tally)
+            addTally(*tally);
         uint8_t bits[kFCSurveyMostFormats];
         formsOf(begin, end, bits);
         for (int f = 0; f < m_out->formatCount; ++f) {
             if (bits[f])
                 countBits(m_out->whole.marked[d][f], bits[f], place, column, text, f);
         }
+        if (tally) {
+            tally->packed = packed;
+            tally->pieces = pieces;
+            tally->d = static_cast<uint8_t>(d);
+            tally->place = static_cast<uint8_t>(place);
+            tally->pending = 0;
+            memcpy(tally->bits, bits, kFCSurveyMostFormats);
+            m_lastTally = tally;
+        }
+    }
+
+    // The shape of a number field written in ASCII digits and marks (',',
+    // '.', '\'') after at most a sign, of at most six pieces, packed into
+    // *packed as FormCache::shapeOf's tokens of ten bits: its pieces; 0
+    // where it holds no mark; -1 for a field of other characters or more
+    // pieces (read the whole way).
+    template <class T>
+    __attribute__((always_inline)) static int packedShape(T const* begin, T const* end, uint64_t* packed)
+    {
+        // Digits alone, as most numbers are, hold no mark.
+        T const* p = begin;
+        while (p < end && static_cast<uint32_t>(sizeof(T) == 1 ? static_cast<unsigned char>(*p)
+                                                               : static_cast<uint32_t>(*p))
+                                  - '0'
+                              <= 9)
+            ++p;
+        if (p == end)
+            return 0;
+        uint64_t key = 0;
+        int pieces = 0;
+        bool marks = false;
+        for (p = begin; p < end;) {
+            uint32_t c = sizeof(T) == 1 ? static_cast<unsigned char>(*p) : static_cast<uint32_t>(*p);
+            uint32_t token = c;
+            if (c - '0' <= 9) {
+                T const* run = p++;
+                while (p < end && static_cast<uint32_t>(sizeof(T) == 1 ? static_cast<unsigned char>(*p)
+                                                                       : static_cast<uint32_t>(*p))
+                                          - '0'
+                                      <= 9)
+                    ++p;
+                ptrdiff_t step = p - run;
+                token = step == 1 && c == '0' ? 0x1FF : 0x100 + static_cast<uint32_t>(step < 62 ? step : 62);
+            } else if (c == ',' || c == '.' || c == '\'') {
+                marks = true;
+                ++p;
+            } else if ((c == '-' || c == '+') && p == begin) {
+                ++p;
+            } else {
+                return -1;
+            }
+            if (++pieces > 6)
+                return -1;
+            key = key << 10 | token;
+        }
+        *packed = key;
+        return marks ? pieces : 0;
+    }
+
+    void addTally(Tally& t)
+    {
+        if (t.pending == 0)
+            return;
+        for (int f = 0; f < m_out->formatCount; ++f) {
+            FCReadingSurvey::FormFacts& facts = m_out->whole.marked[t.d][f];
+            // As countBits counts: bits 0 to 3 facts 0 to 3, the passed
+            // bits together fact 4.
+            for (unsigned rest = t.bits[f]; rest != 0;) {
+                int low = __builtin_ctz(rest);
+                int i = low < 4 ? low : 4;
+                rest &= low < 4 ? rest - 1 : 0u;
+                facts.cells[i].count[t.place] += t.pending;
+            }
+        }
+        t.pending = 0;
+    }
+
+    // Every tally into the counts, before they are read.
+    void addTallies()
+    {
+        for (Tally& t : m_tallies)
+            addTally(t);
     }
 
     // The form bits of a field with marks in every format.
@@ -2030,6 +2260,7 @@ private:
     template <class Counter>
     void snapshot(Counter const& own)
     {
+        addTallies();
         FCReadingSurvey::Part& head = m_out->head;
         for (int d = 0; d < kFCSurveyDelimiters; ++d) {
             if (m_readings[d])
@@ -2055,6 +2286,8 @@ private:
     FCRawSheetParser m_parsers[kFCSurveyMostFormats];
     FormCache m_cache;
     Recent m_recent[16];
+    Tally m_tallies[32];
+    Tally* m_lastTally = m_tallies; // the last one added to
     Chars m_text;  // the field read, as characters
     Chars m_wide;  // the line read, as characters
     Chars m_saved; // the line as a spreadsheet saves it with tabs
@@ -2106,18 +2339,34 @@ public:
         p = zbLineStart(p, lineEnd);
         // The fields are counted in a first walk over the line, which keeps
         // nothing of them: a line of empty fields costs no memory.
-        LineFields<C> counted(p, lineEnd, m_delimiters, m_merge);
         C const* q;
         C const* fieldEnd;
         bool value = false;
         int last = -1; // the last field that holds something
         int fieldCount = 0;
-        while (counted.next(&q, &fieldEnd)) {
-            if (fieldCount == INT_MAX - 1)
+        if (m_delimiters.single != 0 && !m_merge) {
+            // Fields between single delimiters: one more than the
+            // delimiters, the last that holds something the one before
+            // the delimiters that end the line.
+            C const single = C(m_delimiters.single);
+            size_t delimiters = countChar(p, lineEnd, single);
+            if (delimiters >= size_t(INT_MAX - 1))
                 return false;
-            if (fieldEnd > q)
-                last = fieldCount;
-            ++fieldCount;
+            fieldCount = static_cast<int>(delimiters) + 1;
+            C const* end = lineEnd;
+            while (end > p && end[-1] == single)
+                --end;
+            if (end > p)
+                last = fieldCount - 1 - static_cast<int>(lineEnd - end);
+        } else {
+            LineFields<C> counted(p, lineEnd, m_delimiters, m_merge);
+            while (counted.next(&q, &fieldEnd)) {
+                if (fieldCount == INT_MAX - 1)
+                    return false;
+                if (fieldEnd > q)
+                    last = fieldCount;
+                ++fieldCount;
+            }
         }
         if (fieldCount > columns)
             columns = fieldCount;
@@ -2575,7 +2824,7 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
     if (kind == kFCCellDate)
         return true;
     if (kind == kFCCellNumber)
-        return value == std::floor(value) && value >= 1800 && value <= 2200;
+        return isYear(value);
     if (kind != kFCCellText || !chars)
         return false;
     wchar_t const* p = chars;
