@@ -563,22 +563,34 @@ std::string writeChart(TestInstall const& home, std::vector<std::string> args, s
 RgbPicture reduced(RgbPicture const& big, int factor, int width = kWidth, int height = kHeight)
 {
     RgbPicture d;
-    if (big.width != factor * width || big.height != factor * height)
+    if (big.width != factor * width || big.height != factor * height
+        || big.rgb.size() < size_t(big.width) * size_t(big.height) * 3)
         return d;
     int const n = factor * factor;
     d.width = width;
     d.height = height;
-    d.rgb.assign(size_t(width) * size_t(height) * 3, 0);
+    // Row by row through the bytes: the drawings reduced are up to
+    // 3840 x 2880, read once each.
+    size_t const row = size_t(width) * 3;
+    size_t const bigRow = size_t(big.width) * 3;
+    d.rgb.assign(row * size_t(height), 0);
+    std::vector<int> sums(row);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int k = 0; k < 3; ++k) {
-                int sum = 0;
-                for (int j = 0; j < factor; ++j)
-                    for (int i = 0; i < factor; ++i)
-                        sum += big.at(factor * x + i, factor * y + j)[k];
-                d.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)] = uint8_t((sum + n / 2) / n);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int j = 0; j < factor; ++j) {
+            unsigned char const* p = big.rgb.data() + (size_t(factor) * size_t(y) + size_t(j)) * bigRow;
+            int* sum = sums.data();
+            for (int x = 0; x < width; ++x, sum += 3) {
+                for (int i = 0; i < factor; ++i, p += 3) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
             }
         }
+        unsigned char* out = d.rgb.data() + size_t(y) * row;
+        for (size_t k = 0; k < row; ++k)
+            out[k] = uint8_t((sums[k] + n / 2) / n);
     }
     return d;
 }
@@ -924,16 +936,22 @@ RgbPicture crowdedReference(CrowdedChart const& c, FGRect const& plot, int gapWi
     return picture;
 }
 
-// The share of the 2 x 2 blocks of pixels inside the box that differ
-// between a drawing and the reference: both averaged 2 x 2, a block
-// differs when some channel lies more than kLevels from the reference's
-// block at its place and from each of the eight one block away.
-double crowdedShare(RgbPicture const& ours, RgbPicture const& reference, Box const& inside)
+// A drawing averaged 2 x 2, as crowdedShare compares it; none where the
+// drawing is none.
+RgbPicture halved(RgbPicture const& d)
 {
-    if (!ours.ok() || !reference.ok() || ours.width != reference.width || ours.height != reference.height)
+    return d.ok() ? reduced(d, 2, d.width / 2, d.height / 2) : RgbPicture();
+}
+
+// The share of the 2 x 2 blocks of pixels inside the box (of the drawings
+// before they were halved) that differ between a drawing and the
+// reference, both averaged 2 x 2 (halved): a block differs when some
+// channel lies more than kLevels from the reference's block at its place
+// and from each of the eight one block away.
+double crowdedShare(RgbPicture const& a, RgbPicture const& b, Box const& inside)
+{
+    if (!a.ok() || !b.ok() || a.width != b.width || a.height != b.height)
         return 1.0;
-    RgbPicture a = reduced(ours, 2, ours.width / 2, ours.height / 2);
-    RgbPicture b = reduced(reference, 2, ours.width / 2, ours.height / 2);
     size_t differing = 0;
     size_t blocks = 0;
     for (int y = (inside.top + 1) / 2; 2 * y + 1 <= inside.bottom; ++y) {
@@ -1631,11 +1649,15 @@ TEST_F(ChartGallery, PixelsCrowdedWithColumnsShowWhatTheyCover)
             printf("[ crowded  ] %-22s differing blocks:", name.c_str());
             std::vector<std::pair<char const*, RgbPicture const*>> const drawings = {
                 {"png", &ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &movie}, {"exact", &exact}};
+            // Each picture halved once for both of its comparisons.
+            RgbPicture const referenceHalved = halved(reference);
+            RgbPicture const oursHalved = halved(ours);
             for (auto const& drawing : drawings) {
                 if (!drawing.second->ok() && std::string(drawing.first) == "exact")
                     continue;
-                double toReference = crowdedShare(*drawing.second, reference, inside);
-                double toPng = crowdedShare(*drawing.second, ours, inside);
+                RgbPicture const drawn = halved(*drawing.second);
+                double toReference = crowdedShare(drawn, referenceHalved, inside);
+                double toPng = crowdedShare(drawn, oursHalved, inside);
                 printf(" %s %.2f %% (png %.2f %%)", drawing.first, toReference * 100, toPng * 100);
                 if (toReference > kMostDifferent || toPng > kMostDifferent)
                     faults += std::string(drawing.first) + ": " + std::to_string(toReference * 100)

@@ -289,6 +289,20 @@ std::string onMargin(std::string const& svg, int width, int height, int margin, 
     return out.str();
 }
 
+// The pixels of a checked drawing whose RGBA (eight hex digits) picked
+// takes, as " (x, y) RGBA" up to some 200 characters; "" where none is.
+std::string pixelsPicked(SvgChecked const& checked, std::vector<std::pair<int, int> > const& pixels,
+                         bool (*picked)(std::string const& rgba))
+{
+    std::string out;
+    for (size_t i = 0; i < pixels.size() && i < checked.pixels.size() && out.size() < 200; ++i) {
+        if (picked(checked.pixels[i]))
+            out += " (" + std::to_string(pixels[i].first) + ", " + std::to_string(pixels[i].second) + ") "
+                   + checked.pixels[i];
+    }
+    return out;
+}
+
 TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
 {
     TestInstall home;
@@ -385,12 +399,9 @@ TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
         std::vector<std::pair<int, int> > const& ring = framedCharts[k].pixels;
         EXPECT_EQ(checked[k].problems, "ok");
         ASSERT_EQ(checked[k].pixels.size(), ring.size());
-        std::string drawn;
-        for (size_t i = 0; i < ring.size(); ++i) {
-            if (checked[k].pixels[i].substr(6) != "00" && drawn.size() < 200)
-                drawn += " (" + std::to_string(ring[i].first) + ", " + std::to_string(ring[i].second) + ") "
-                         + checked[k].pixels[i];
-        }
+        // Not transparent.
+        std::string drawn =
+            pixelsPicked(checked[k], ring, [](std::string const& rgba) { return rgba.substr(6) != "00"; });
         EXPECT_EQ(drawn, "") << "drawn outside the chart";
     }
 }
@@ -470,6 +481,10 @@ TEST_F(LongNames, NamesAtAZeroLineCrossNoColumnNoLabelAndNoOtherName)
     };
     std::vector<Size> const sizes = {{640, 480}, {1000, 600}, {1600, 1000}};
     int beside = 0; // charts whose names stand beside the line
+    // The SVG documents of the columns and bars with the pixels inside
+    // their bodies, checked in one run at the end.
+    std::vector<std::string> drawnNames;
+    std::vector<SvgToCheck> drawnCharts;
     for (Case const& c : cases) {
         for (Size const& size : sizes) {
             SCOPED_TRACE(c.style + " " + std::to_string(size.width) + "x" + std::to_string(size.height)
@@ -524,20 +539,26 @@ TEST_F(LongNames, NamesAtAZeroLineCrossNoColumnNoLabelAndNoOtherName)
                 }
             }
             ASSERT_FALSE(inside.empty());
-            SvgChecked checked = svgCheck(work.read("chart.svg"), inside);
-            ASSERT_EQ(checked.problems, "ok");
-            ASSERT_EQ(checked.pixels.size(), inside.size());
-            std::string dark;
-            for (size_t i = 0; i < inside.size(); ++i) {
-                unsigned long rgba = std::stoul(checked.pixels[i], nullptr, 16);
-                unsigned r = (rgba >> 24) & 255, g = (rgba >> 16) & 255, b = (rgba >> 8) & 255;
-                if (r < 96 && g < 96 && b < 96 && dark.size() < 200)
-                    dark += " (" + std::to_string(inside[i].first) + ", " + std::to_string(inside[i].second) + ")";
-            }
-            EXPECT_EQ(dark, "") << "dark pixels inside the bodies";
+            drawnNames.push_back(c.style + " " + std::to_string(size.width) + "x" + std::to_string(size.height)
+                                 + (c.options.empty() ? "" : " " + c.options[0]));
+            drawnCharts.push_back({work.read("chart.svg"), inside, false});
         }
     }
     EXPECT_EQ(beside, 6) << "charts whose names stand beside a free line";
+    // rsvg-convert's drawings of the columns and bars, in one run.
+    std::vector<SvgChecked> const checked = svgCheckAll(drawnCharts);
+    ASSERT_EQ(checked.size(), drawnCharts.size());
+    for (size_t k = 0; k < checked.size(); ++k) {
+        SCOPED_TRACE(drawnNames[k]);
+        std::vector<std::pair<int, int> > const& inside = drawnCharts[k].pixels;
+        ASSERT_EQ(checked[k].problems, "ok");
+        ASSERT_EQ(checked[k].pixels.size(), inside.size());
+        std::string dark = pixelsPicked(checked[k], inside, [](std::string const& text) {
+            unsigned long rgba = std::stoul(text, nullptr, 16);
+            return ((rgba >> 24) & 255) < 96 && ((rgba >> 16) & 255) < 96 && ((rgba >> 8) & 255) < 96;
+        });
+        EXPECT_EQ(dark, "") << "dark pixels inside the bodies";
+    }
 }
 
 

@@ -265,6 +265,7 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsNeverPassThePlotsDepths)
         // Boxes a twip wide or none, of height 0 at every zero.
         {repeated({0, 0, 0, 1}, 1600)},
     };
+    std::vector<std::vector<double>> const fewZeros = {repeated({0, 0, 1e-9, 0}, 12), repeated({0, 1e-12}, 12)};
     struct Kind {
         int32_t type, subType;
         char const* name;
@@ -292,7 +293,10 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsNeverPassThePlotsDepths)
                         // the larger with a few animations.
                         if (look != Look::Plain && (set == 3 || (set == 2 && anim != -1 && anim != 2 && anim != 4)))
                             continue;
-                        KindChart chart(kind.type, kind.subType, sets[set]);
+                        // The zeros are many only where the plot is
+                        // smallest, the values then narrower than a
+                        // pixel; on the large plots a few show the same.
+                        KindChart chart(kind.type, kind.subType, set == 1 && variant != 2 ? fewZeros : sets[set]);
                         if (anim > chart.plot().getLastAnimIndex())
                             break;
                         FCChartAreaStyle& style = *chart.area.style;

@@ -60,31 +60,54 @@ def png_pixels(data):
         pos += 12 + length
     raw = zlib.decompress(idat)
     stride = width * channels
+    # Each filter undone by a loop of its own over the row; Up, the most
+    # common, as one addition of the rows taken as integers, each byte's
+    # low seven bits added apart from its top bit so that no carry crosses
+    # into the next byte.
+    top = int.from_bytes(b'\x80' * stride, 'big')
+    low = int.from_bytes(b'\x7f' * stride, 'big')
     rows = []
     previous = bytearray(stride)
     at = 0
+    c = channels
     for _ in range(height):
         kind = raw[at]
         line = bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+        if kind == 1:
+            for i in range(c, stride):
+                line[i] = (line[i] + line[i - c]) & 255
+        elif kind == 2:
+            a = int.from_bytes(line, 'big')
+            b = int.from_bytes(previous, 'big')
+            line = bytearray((((a & low) + (b & low)) ^ ((a ^ b) & top)).to_bytes(stride, 'big'))
+        elif kind == 3:
+            for i in range(min(c, stride)):
+                line[i] = (line[i] + previous[i] // 2) & 255
+            for i in range(c, stride):
+                line[i] = (line[i] + (line[i - c] + previous[i]) // 2) & 255
+        elif kind == 4:
+            # Left and corner are 0 in the first pixel: the predictor is up.
+            for i in range(min(c, stride)):
+                line[i] = (line[i] + previous[i]) & 255
+            for i in range(c, stride):
+                left = line[i - c]
+                up = previous[i]
+                corner = previous[i - c]
+                pa = up - corner if up >= corner else corner - up
+                pb = left - corner if left >= corner else corner - left
+                pc = left + up - 2 * corner
+                if pc < 0:
+                    pc = -pc
                 pred = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
                 line[i] = (line[i] + pred) & 255
         previous = line
         if channels == 3:
-            line = bytearray(b''.join(bytes(line[i:i + 3]) + b'\xff' for i in range(0, stride, 3)))
+            rgba = bytearray(b'\xff' * (4 * width))
+            rgba[0::4] = line[0::3]
+            rgba[1::4] = line[1::3]
+            rgba[2::4] = line[2::3]
+            line = rgba
         rows.append(line)
     return width, height, rows
 
