@@ -175,6 +175,7 @@ struct FCReadFacts {
     // kind and its fields.
     int32_t firstFullEndKind = 0;
     int32_t firstFullFields = 0;
+    int32_t firstFullStartKind = 0; // the kind of its first cell
     // The lines past the first that hold a value and leave their first
     // field empty: rows without a title.
     int64_t untitledLines = 0;
@@ -256,6 +257,17 @@ struct FCReadFacts {
     // something).
     int64_t fullLines = 0;
     int64_t emptyEndLines = 0;
+    // The lines after the first full one that hold a value (the first
+    // row's width is judged by them): how many, those whose first cell
+    // holds a number and a text, and those a cell wider than the first
+    // full line, as wide and a cell narrower (widths relative to it, which
+    // an edit of every line's fields keeps).
+    int64_t belowLines = 0;
+    int64_t numberStartLines = 0;
+    int64_t textStartLines = 0;
+    int64_t widerLines = 0;
+    int64_t sameWidthLines = 0;
+    int64_t narrowerLines = 0;
     // The characters of the other readings' delimiters that cells hold
     // (kFCFactHeld's cells hold them).
     int64_t heldCharacters = 0;

@@ -895,11 +895,20 @@ public:
             facts.fields = fields;
         judgeMagnitudes(m_row, &facts.rowsForThousands, &facts.rowsForDecimals);
         int cells = m_cells + m_numbers;
+        if (value && facts.firstFull >= 0 && line > facts.firstFull) {
+            ++facts.belowLines;
+            facts.numberStartLines += m_startKind == kFCCellNumber;
+            facts.textStartLines += m_startKind == kFCCellText;
+            facts.widerLines += m_width == facts.firstFullWidth + 1;
+            facts.sameWidthLines += m_width == facts.firstFullWidth;
+            facts.narrowerLines += m_width == facts.firstFullWidth - 1;
+        }
         if (cells >= 2) {
             facts.lastFullStartKind = m_startKind;
             if (facts.firstFull < 0) {
                 facts.firstFullFields = fields;
                 facts.firstFullEndKind = m_width == fields ? m_endKind : kFCCellEmpty;
+                facts.firstFullStartKind = m_startKind;
             }
             ++facts.fullLines;
             // Empty fields after its last cell that holds something: the

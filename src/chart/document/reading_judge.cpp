@@ -6,6 +6,7 @@
 // again.
 #include "chart/document/reading_judge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -311,6 +312,12 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
     facts.heldCharacters += whole.heldCharacters - part.heldCharacters;
     facts.fullLines += whole.fullLines - part.fullLines;
     facts.emptyEndLines += whole.emptyEndLines - part.emptyEndLines;
+    facts.belowLines += whole.belowLines - part.belowLines;
+    facts.numberStartLines += whole.numberStartLines - part.numberStartLines;
+    facts.textStartLines += whole.textStartLines - part.textStartLines;
+    facts.widerLines += whole.widerLines - part.widerLines;
+    facts.sameWidthLines += whole.sameWidthLines - part.sameWidthLines;
+    facts.narrowerLines += whole.narrowerLines - part.narrowerLines;
     facts.apostropheNumbers += whole.apostropheNumbers - part.apostropheNumbers;
     // The lines' magnitudes and widths are the whole text's: an edit
     // changes neither what its series hold nor which of its lines are
@@ -513,6 +520,18 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     form.pairs = hasX;
     form.emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
     form.splitNumbers = facts.splitLines > 0;
+    // The width most lines below the first full one have, against its
+    // own: a cell more (1), as many (0), a cell less (-1); 2 for another.
+    int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
+    int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
+    form.rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
+                     : most == facts.widerLines                           ? 1
+                     : most == facts.narrowerLines                        ? -1
+                                                                          : 2;
+    form.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : 0;
+    form.firstFullStartKind = facts.firstFullStartKind;
+    form.numberStarts = facts.numberStartLines;
+    form.textStarts = facts.textStartLines;
     form.badBytes = context.shape->badBytes;
     form.quotedBreaks = context.shape->quotedBreaks;
     form.badCuts = context.shape->badCuts;

@@ -627,26 +627,25 @@ bool labelColumn(FCRawSheet const& sheet, int c)
 
 // The header widths: whether the first row is a cell short of the rows
 // below it (titled rows whose first title stands in the corner), or a cell
-// long (a header over rows without titles, or a '#' header); nothing where
-// quotes split cells (splitQuotes), whose lines are as long as their
-// quoted cells' delimiters make them.
-void headerWidths(FCRawSheet const& sheet, bool splitQuotes, bool* shortHeader, bool* longHeader, int* common)
+// long (a header over rows without titles, or a '#' header), as the lines
+// of the whole text below it show (form); nothing where quotes split cells
+// (splitQuotes), whose lines are as long as their quoted cells' delimiters
+// make them. The first row is the first line of the text kept.
+void headerWidths(FCRawSheet const& sheet, FCHeadForm const& form, bool splitQuotes, bool* shortHeader,
+                  bool* longHeader)
 {
     *shortHeader = *longHeader = false;
-    *common = 0;
-    int rows = sheet.rowCount;
-    if (rows < 2 || splitQuotes)
+    if (sheet.rowCount < 2 || splitQuotes || form.firstFullWidth == 0)
         return;
     int width = 0;
-    int widths[kFCHeadLines];
-    int n = 0;
-    for (int r = 1; r < rows && n < kFCHeadLines; ++r) {
-        if (rowCells(sheet, r, &width) > 0)
-            widths[n++] = width;
-    }
-    int commonWidth = mode(widths, n);
-    *common = commonWidth;
     int cells = rowCells(sheet, 0, &width);
+    // The width of the rows below the first: the first full line's, and
+    // theirs against it; a first row of one cell stands above the first
+    // full line, which is then one of the rows below it.
+    bool full = cells >= 2;
+    if (full ? form.rowsWider == 2 : form.rowsWider != 0)
+        return;
+    int commonWidth = full ? width + form.rowsWider : form.firstFullWidth;
     bool whole = cells == width;
     bool anyText = false;
     for (int c = 0; c < width; ++c)
@@ -655,13 +654,8 @@ void headerWidths(FCRawSheet const& sheet, bool splitQuotes, bool* shortHeader, 
     int numbers = 0;
     double size = 0;
     bool steady = whole && lineNumbers(sheet, true, 0, 0, width, values, &numbers) && isSequence(values, numbers, &size);
-    bool titledRows = true;
-    bool numberedRows = true;
-    for (int r = 1; r < rows; ++r) {
-        Cell const& start = *sheet.cellAt(r, 0);
-        titledRows = titledRows && start.kind != kFCCellNumber;
-        numberedRows = numberedRows && start.kind != kFCCellText;
-    }
+    bool titledRows = form.numberStarts == 0 && (full || form.firstFullStartKind != kFCCellNumber);
+    bool numberedRows = form.textStarts == 0 && (full || form.firstFullStartKind != kFCCellText);
     Cell::ShortChars buffer;
     Cell const& corner = *sheet.cellAt(0, 0);
     bool hash = corner.kind != kFCCellEmpty && textOf(corner, buffer)[0] == L'#';
@@ -1027,8 +1021,7 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     // The first row's width, and numbers split at the spaces between their
     // groups.
     bool shortHeader, longHeader;
-    int common;
-    headerWidths(sheet, form.splitQuotes || form.splitNumbers, &shortHeader, &longHeader, &common);
+    headerWidths(sheet, form, form.splitQuotes || form.splitNumbers, &shortHeader, &longHeader);
     // Rows a cell wider than their first row whose numbers' groups stand
     // apart: one number each, not two cells.
     bool groups = spaces && shortHeader && splitGroups(sheet);

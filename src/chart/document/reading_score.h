@@ -160,6 +160,17 @@ struct FCHeadForm {
     // Lines wider than the first hold numbers split at the commas between
     // their thousands: no edit of the first row's width reads them.
     bool splitNumbers = false;
+    // The lines of the whole text after its first line of two cells or
+    // more (FCReadFacts): the width most of them have against that line's
+    // (1: a cell wider, 0: as wide, -1: a cell narrower, 2: another), the
+    // lines whose first cell holds a number and a text; the first full
+    // line's width and first cell's kind. The first row's width is judged
+    // by them.
+    int32_t rowsWider = 0;
+    int32_t firstFullWidth = 0;
+    int32_t firstFullStartKind = 0;
+    int64_t numberStarts = 0;
+    int64_t textStarts = 0;
     // The whole text's bytes that are no part of a UTF-8 character, and the
     // cells of numbers read up to one (FCTextShape): a fault of the text
     // that every reading of it shares.

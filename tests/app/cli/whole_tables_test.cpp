@@ -1368,6 +1368,20 @@ std::vector<Case> issueCases()
     std::vector<Case> cases;
     std::vector<std::string> const columns{"-sc", "-tr", "true", "-tc", "true"};
     std::vector<std::string> const rows{"-tr", "true", "-tc", "true"};
+    // R's write.table with row names and missing values empty: the first
+    // line a cell short, shown by the width of the lines only from line 47
+    // on, where the second series begins.
+    {
+        std::string text = "Sales;Costs\n", meant = "Month;Sales;Costs\n";
+        for (int k = 0; k < 200; ++k) {
+            std::string line = month(k) + ";" + std::to_string(200 + k % 90) + ";"
+                               + (k >= 45 ? std::to_string(150 + k % 70) : std::string()) + "\n";
+            text += line;
+            meant += line;
+        }
+        cases.push_back({"R write.table, the first line a cell short, the second series from line 47", "line", text,
+                         {"-sc"}, meant, columns});
+    }
     // Thousands first past line 40.
     std::string const plain61 = monthTable("Month;Sales", 61, ";", plainNumber, 42);
     cases.push_back({"a US export of 61 months that passes 1,000 on line 44", "line",
