@@ -1383,6 +1383,13 @@ uint8_t formBits(int32_t kind, FCNumberForm const& form, int32_t passed)
     return bits;
 }
 
+// The token of a shape for a run of length digits whose first is first: a
+// lone 0 (a first group of 0 is no group of thousands) or the run's length.
+inline uint32_t digitRunToken(uint32_t first, ptrdiff_t length)
+{
+    return length == 1 && first == '0' ? 0x1FF : 0x100 + static_cast<uint32_t>(length < 62 ? length : 62);
+}
+
 // The form bits of fields by their shape: a field's characters with every
 // run of digits written as its length (a lone 0 apart: a first group of 0
 // is no group of thousands), which is all the number rule's form of them
@@ -1410,8 +1417,7 @@ public:
                 C const* run = p;
                 while (p + step < end && p[step] >= C('0') && p[step] <= C('9'))
                     ++step;
-                bool lone = step == 1 && *run == C('0');
-                token = static_cast<uint16_t>(lone ? 0x1FF : 0x100 + (step < 62 ? step : 62));
+                token = static_cast<uint16_t>(digitRunToken(static_cast<uint32_t>(*run), step));
             } else if (c < 0x80) {
                 bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
                 if (letter || c == '/' || c == ':' || (c == '-' && p != begin) || c == 0)
@@ -1948,7 +1954,7 @@ private:
                                       <= 9)
                     ++p;
                 ptrdiff_t step = p - run;
-                token = step == 1 && c == '0' ? 0x1FF : 0x100 + static_cast<uint32_t>(step < 62 ? step : 62);
+                token = digitRunToken(c, step);
             } else if (c == ',' || c == '.' || c == '\'') {
                 marks = true;
                 ++p;
