@@ -912,6 +912,11 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
         advice.options.titlesInFirstRow = -1;
     if (judgement.rivalLine == 2)
         advice.options.titlesInFirstColumn = -1;
+    // Where the line's flag is all the advice, the two readings are all
+    // the warning says.
+    if ((judgement.rivalLine == 1 || judgement.rivalLine == 2) && !advice.changes()
+        && judgement.stays.fault == kFCFaultNone)
+        return rivalText(record, source, judgement, false);
     ZBStringW what = faultText(fcGenReadingOfCmdLine(record), source, judgement.found, takes, judgement);
     ZBStringW sample;
     if (judgement.found.fault == kFCFaultCutNumbers || judgement.found.fault == kFCFaultGroupsAsDecimals

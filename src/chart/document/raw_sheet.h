@@ -154,6 +154,9 @@ struct FCLineWidth {
 // The runs of lines without a value FCReadFacts keeps by number.
 constexpr int kFCValuelessRuns = 10;
 
+// The columns whose cells FCReadFacts::heldColumns tells of.
+constexpr int32_t kFCHeldColumns = 64;
+
 // What the loader counts over every line and cell of a text as it reads
 // it, for the judge of its reading (reading_judge.h): the facts its
 // warnings rest on, each with the first place that shows it.
@@ -268,9 +271,17 @@ struct FCReadFacts {
     int64_t widerLines = 0;
     int64_t sameWidthLines = 0;
     int64_t narrowerLines = 0;
+    // Of them, those whose first cell holds the number one more than the
+    // first cell of the line of a value before it: where they are all but
+    // the first, the first column numbers the lines. -1 where not known.
+    int64_t indexLines = 0;
     // The characters of the other readings' delimiters that cells hold
     // (kFCFactHeld's cells hold them).
     int64_t heldCharacters = 0;
+    // The first kFCHeldColumns columns in which a cell of some line holds
+    // something: bit c for column c (from 0). A column of no bit past them
+    // may hold something.
+    uint64_t heldColumns = 0;
 
     // The width of the table: the width most lines have (the wider on a
     // tie), or the first full line's where it is wider (the columns it

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -828,6 +829,7 @@ public:
         m_note = false;
         m_open = -1;
         m_width = 0;
+        m_held = 0;
         m_startKind = kFCCellEmpty;
         m_endKind = kFCCellEmpty;
         m_row = FCLineMagnitudes();
@@ -853,6 +855,7 @@ public:
         if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing
             && (!chars || ((!mayQuote(chars, length) || !quotes()) && !mayHold(chars, length)))) {
             m_width = column + 1;
+            m_held |= heldBit(column);
             m_endKind = kFCCellNumber;
             return markedNumber(kFCPlaceInside, column, value, form, length, text);
         }
@@ -867,6 +870,7 @@ public:
     __attribute__((always_inline)) void gluedCell(int32_t column, int held, Text const& text)
     {
         m_width = column + 1;
+        m_held |= heldBit(column);
         m_endKind = kFCCellText;
         ++m_cells;
         m_notRule = true;
@@ -881,6 +885,7 @@ public:
     {
         FCReadFacts& facts = *m_facts;
         facts.lines = line + 1;
+        facts.heldColumns |= m_held;
         if (value) {
             facts.rows = line + 1;
             facts.lastRowStartKind = m_startKind;
@@ -902,7 +907,10 @@ public:
             facts.widerLines += m_width == facts.firstFullWidth + 1;
             facts.sameWidthLines += m_width == facts.firstFullWidth;
             facts.narrowerLines += m_width == facts.firstFullWidth - 1;
+            facts.indexLines += m_startKind == kFCCellNumber && m_startValue == m_lastStart + 1;
         }
+        if (value)
+            m_lastStart = m_startKind == kFCCellNumber ? m_startValue : NAN;
         if (cells >= 2) {
             facts.lastFullStartKind = m_startKind;
             if (facts.firstFull < 0) {
@@ -1082,9 +1090,12 @@ private:
         if (kind == kFCCellEmpty)
             return true;
         m_width = column + 1;
+        m_held |= heldBit(column);
         m_endKind = kind;
-        if (column == 0)
+        if (column == 0) {
             m_startKind = kind;
+            m_startValue = value;
+        }
         // The first row and column: periods, or other names.
         if ((line == 0) != (column == 0)) {
             bool period = scan && scan->words ? scan->period
@@ -1298,6 +1309,13 @@ private:
         return end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end;
     }
 
+    // The bit of FCReadFacts::heldColumns of a column; none past the
+    // columns it keeps.
+    static uint64_t heldBit(int32_t column)
+    {
+        return column < kFCHeldColumns ? uint64_t(1) << column : 0;
+    }
+
     static uint64_t hashOf(C const* begin, C const* end)
     {
         uint64_t hash = 1469598103934665603ull;
@@ -1322,7 +1340,9 @@ private:
     enum : int8_t { kQuotesUnknown, kQuotesNone, kQuotesSome };
     int8_t m_quotes = kQuotesUnknown; // quotes(): not looked for yet, none (left), some
     int32_t m_width = 0;         // the column after its last cell that holds something
+    uint64_t m_held = 0;         // its columns that hold something (heldBit)
     int32_t m_startKind = kFCCellEmpty; // the kinds of its first cell and of its last that holds something
+    double m_startValue = 0;     // its first cell's number, where it holds one
     int32_t m_endKind = kFCCellEmpty;
     FCLineMagnitudes m_row;
     int32_t m_groupColumn = -2; // the column of its last number of one to three digits, -2 for none
@@ -1335,6 +1355,7 @@ private:
     uint64_t m_firstHash = 0;    // their hash, where lines do not stay
     bool m_firstNumber = false;  // the first line holds a number
     bool m_afterNotes = false;   // a line that is no note followed the last full one
+    double m_lastStart = NAN;    // the number of the first cell of the last line of a value (NaN: none)
     ZBTArray<FCLineMagnitudes> m_columns;
     uint8_t m_own;               // the reading's delimiters (ownDelimiters)
 };

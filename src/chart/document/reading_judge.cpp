@@ -297,13 +297,32 @@ Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList cons
 FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEditList const& edits,
                          FCReadFacts const& head)
 {
-    if (context.whole || !surveyed.known)
+    if (context.whole)
         return head;
-    FCReadFacts const& whole = surveyed.whole;
-    if (context.shape->headCut || (surveyed.own && edits.count == 0))
-        return whole;
-    FCReadFacts const& part = surveyed.head;
     FCReadFacts facts = head;
+    // The columns that hold something are known only in the text's own
+    // columns: an edit that moves cells to other columns leaves them
+    // unknown (all held).
+    facts.heldColumns = ~uint64_t(0);
+    facts.indexLines = -1;
+    if (!surveyed.known)
+        return facts;
+    FCReadFacts const& whole = surveyed.whole;
+    bool moved = holdsEdit(edits, kFCEditDropColumn) || holdsEdit(edits, kFCEditDropFirstField)
+                 || holdsEdit(edits, kFCEditShareX) || holdsEdit(edits, kFCEditGlueGroups);
+    if (context.shape->headCut || (surveyed.own && edits.count == 0)) {
+        facts = whole;
+        if (moved) {
+            facts.heldColumns = ~uint64_t(0);
+            facts.indexLines = -1;
+        }
+        return facts;
+    }
+    FCReadFacts const& part = surveyed.head;
+    if (!moved) {
+        facts.heldColumns = head.heldColumns | whole.heldColumns;
+        facts.indexLines = head.indexLines + whole.indexLines - part.indexLines;
+    }
     for (int k = 0; k < kFCFactKinds; ++k) {
         for (int place = 0; place < kFCPlaces; ++place)
             carry(facts.cells[k], place, whole.cells[k].count[place] - part.cells[k].count[place],
@@ -522,11 +541,15 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     form.splitNumbers = facts.splitLines > 0;
     // The width most lines below the first full one have, against its
     // own: a cell more (1), as many (0), a cell less (-1); 2 for another.
+    // Lines a cell wider (narrower) say the first line is a cell short
+    // (long) only where no line of values is as wide as it: such a line
+    // reads its values under the first line's titles as written, and the
+    // edit of the first line would set them under its neighbours' titles.
     int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
     int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
     form.rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
-                     : most == facts.widerLines                           ? 1
-                     : most == facts.narrowerLines                        ? -1
+                     : most == facts.widerLines                           ? (facts.sameWidthLines == 0 ? 1 : 2)
+                     : most == facts.narrowerLines                        ? (facts.sameWidthLines == 0 ? -1 : 2)
                                                                           : 2;
     form.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : 0;
     form.firstFullStartKind = facts.firstFullStartKind;
@@ -535,6 +558,8 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     form.badBytes = context.shape->badBytes;
     form.quotedBreaks = context.shape->quotedBreaks;
     form.badCuts = context.shape->badCuts;
+    form.heldColumns = facts.heldColumns;
+    form.indexLines = facts.belowLines > 0 && facts.indexLines == facts.belowLines - 1;
     return form;
 }
 

@@ -581,9 +581,13 @@ void addDrop(FCRawSheet const& sheet, FCEditList& edits, int first, int count, i
 }
 
 // Whether a column holds only empty cells in the rows that hold anything.
-bool emptyColumn(FCRawSheet const& sheet, int c)
+// Whether column c is empty in every line of the text: in the head, and
+// beyond it as the whole text's facts tell.
+bool emptyColumn(FCRawSheet const& sheet, FCHeadForm const& form, int c)
 {
-    return sheet.isColumnEmpty(c);
+    if (!sheet.isColumnEmpty(c))
+        return false;
+    return form.whole || (c < kFCHeldColumns && ((form.heldColumns >> c) & 1) == 0);
 }
 
 // The numbers of column c below the first row that count the lines from 0
@@ -958,13 +962,13 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     // Empty columns inside the table, the last first, as the lines read
     // before the delimiters at their ends go.
     int firstFull = 0;
-    while (firstFull < columns && emptyColumn(sheet, firstFull))
+    while (firstFull < columns && emptyColumn(sheet, form, firstFull))
         ++firstFull;
     int lastFull = columns - 1;
-    while (lastFull > firstFull && emptyColumn(sheet, lastFull))
+    while (lastFull > firstFull && emptyColumn(sheet, form, lastFull))
         --lastFull;
     for (int c = lastFull - 1; c > firstFull; --c) {
-        if (!emptyColumn(sheet, c))
+        if (!emptyColumn(sheet, form, c))
             continue;
         FCTextEdit edit;
         edit.kind = kFCEditDropColumn;
@@ -1006,7 +1010,7 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     bool titles = labelColumn(sheet, 1)
                   || (emptyCorner && lineNumbers(sheet, false, 1, 1, sheet.rowCount, steps, &stepped) && stepped >= 3
                       && evenlyStepped(steps, stepped) && steps[1] - steps[0] == 1);
-    bool index = counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
+    bool index = (form.whole || form.indexLines) && counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
                  && sheet.cellAt(0, 1)->kind == kFCCellText
                  && ((titles && (counted >= 2 || (emptyCorner && first == 0) || (quotedCorner && first == 1)))
                      || (counted >= 2 && (quotedCorner || (emptyCorner && (spaces || form.pairs)))));

@@ -179,6 +179,14 @@ struct FCHeadForm {
     // The cells in double quotes that hold a line break, whose lines every
     // reading reads as rows (FCTextShape).
     int64_t quotedBreaks = 0;
+    // The columns of the whole text that hold something (FCReadFacts::
+    // heldColumns): a column empty in the head is empty only where the
+    // lines beyond it leave it empty too. All ones where not known.
+    uint64_t heldColumns = ~uint64_t(0);
+    // The first column of every line of a value after the first full one
+    // numbers the lines in steps of one (FCReadFacts::indexLines): only
+    // then may it be an index.
+    bool indexLines = false;
 };
 
 // The edits of the fields of every line a head sheet calls for (its lines

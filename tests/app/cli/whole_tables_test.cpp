@@ -766,6 +766,16 @@ std::string oneSeries(Grid const& g, std::string const& delimiter, NumberStyle c
     return out;
 }
 
+// The grid with its late series first, as the middle column, under title.
+Grid lateFirst(Grid const& g, std::string const& title)
+{
+    Grid m = g;
+    m.titles = {title, g.titles[0]};
+    for (auto& row : m.values)
+        std::swap(row[0], row[1]);
+    return m;
+}
+
 // An XY table of one X column (a temperature per line) that the two series
 // share.
 std::string temperature(size_t r)
@@ -850,6 +860,10 @@ Writer const kCellWriters[] = {
      [](Grid const& g) { return Written{delimited(usDates(g), kLong, ";", kPlain), {"-sc", "-tr", "true", "-tc", "true"}}; }},
     {"a forecast column empty until late", kLate, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ",", kPlain, {"-d", ","}); }, true, false, false},
+    {"a middle column empty until late", kLate, 0, kLong,
+     [](Grid const& g) { return spreadsheet(lateFirst(g, "Forecast"), kLong, ";", kPlain, {}); }, true, false, false},
+    {"an untitled middle column empty until late", kLate, 0, kLong,
+     [](Grid const& g) { return spreadsheet(lateFirst(g, ""), kLong, ";", kPlain, {}); }, true, false, false},
     {"XY temperatures beside two series", kFraction, 0, kLong, sharedX, false, false, false, nullptr, "xy", true, false,
      sharedXCopied},
     {"German pie of records, thousands late", kBig, 0, kLong,

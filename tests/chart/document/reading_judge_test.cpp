@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "chart/document/raw_sheet.h"
 #include "chart/styles/plot_style.h"
@@ -686,6 +687,103 @@ TEST(ReadingJudge, LinesBehindAByteOrderMarkAreJudgedAsWithoutIt)
                 fromMarked.erase(0, 1);
             EXPECT_EQ(fromMarked, edited(c.plain));
             EXPECT_EQ(fromMarked.find(L"\uFEFF"), std::wstring::npos);
+        }
+    }
+}
+
+namespace {
+
+// The numbers of text read with reading, in the order of their lines and
+// columns.
+std::vector<double> numbersOf(std::wstring const& text, FCReading const& reading)
+{
+    FCRawSheet sheet;
+    sheet.parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
+    sheet.loadText(text.c_str(), text.size() * sizeof(wchar_t), reading.delimiters, reading.merge, true, false, false,
+                   nullptr);
+    std::vector<double> numbers;
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            if (sheet.cellAt(r, c)->kind == kFCCellNumber)
+                numbers.push_back(sheet.cellAt(r, c)->value);
+        }
+    }
+    return numbers;
+}
+
+bool advisesEdit(FCJudgement const& j, int32_t kind)
+{
+    for (int i = 0; i < j.best.editCount; ++i) {
+        if (j.best.edits[i].kind == kind)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// What the first lines show of the table's columns (a column empty, one
+// that numbers the lines, a first line a cell short) is advised only where
+// every line of the text shows it: a column filled from any line on, an
+// index broken at any line, a line as wide as a short first line anywhere
+// keep the advice from moving or dropping a value. Where every line shows
+// it, it is advised at every length.
+TEST(ReadingJudge, WhatTheFirstLinesShowOfColumnsEveryLineMustShow)
+{
+    enum Kind { kLateColumn, kUntitledLateColumn, kBrokenIndex, kIndex, kNarrowLine, kShortHeader };
+    auto table = [](Kind kind, int lines, int at) {
+        std::wstring text = kind == kLateColumn           ? L"Month;Forecast;Actual\n"
+                            : kind == kUntitledLateColumn ? L"Month;;Actual\n"
+                            : kind == kBrokenIndex || kind == kIndex ? L";Month;Actual\n"
+                                                                     : L"Sales;Stores\n";
+        for (int i = 0; i < lines; ++i) {
+            std::wstring month = L"M" + std::to_wstring(i);
+            std::wstring value = std::to_wstring(200 + (i * 37) % 700);
+            std::wstring other = std::to_wstring(10 + i % 9);
+            switch (kind) {
+            case kLateColumn:
+            case kUntitledLateColumn:
+                text += month + L";" + (i >= at ? other : L"") + L";" + value + L"\n";
+                break;
+            case kBrokenIndex:
+            case kIndex:
+                text += std::to_wstring(kind == kBrokenIndex && i == at ? 7 : i) + L";" + month + L";" + value + L"\n";
+                break;
+            case kNarrowLine:
+            case kShortHeader:
+                text += month + L";" + value + (kind == kNarrowLine && i == at ? L"" : L";" + other) + L"\n";
+                break;
+            }
+        }
+        return text;
+    };
+    for (int lines : {5, 45, 2000}) {
+        for (int at : {0, 3, 41, 44, lines - 1}) {
+            if (at < 0 || at >= lines)
+                continue;
+            for (Kind kind : {kLateColumn, kUntitledLateColumn, kBrokenIndex, kIndex, kNarrowLine, kShortHeader}) {
+                SCOPED_TRACE(std::to_string(lines) + " lines, line " + std::to_string(at + 2) + ", kind "
+                             + std::to_string(kind));
+                std::wstring text = table(kind, lines, at);
+                FCReading run = semicolons();
+                run.seriesInRows = false;
+                FCJudgement j = judge(text, run);
+                FCReading next = advised(run, j);
+                if (kind == kIndex) {
+                    EXPECT_TRUE(advisesEdit(j, kFCEditDropColumn));
+                    continue;
+                }
+                if (kind == kShortHeader) {
+                    EXPECT_TRUE(advisesEdit(j, kFCEditShiftHeader));
+                    continue;
+                }
+                EXPECT_FALSE(advisesEdit(j, kFCEditShiftHeader));
+                // Every number of the text is one of the advised run's.
+                ZBStringW edited = fcEditedText(ZBStringW(text.c_str()), j.best.edits, j.best.editCount,
+                                                next.delimiters, next.merge);
+                EXPECT_EQ(numbersOf(std::wstring(edited.getChars(), size_t(edited.getLength())), next),
+                          numbersOf(text, next));
+            }
         }
     }
 }
