@@ -1053,7 +1053,7 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
         read = scanLines(static_cast<char const*>(text.data), static_cast<char const*>(text.data) + text.size, editor,
                          lines);
     }
-    scan.read = read && lines.finish(&scan.shape, &scan.rows, &scan.columns);
+    scan.read = read && editor.keepsValues() && lines.finish(&scan.shape, &scan.rows, &scan.columns);
     scan.rowEndKind = lines.rowEndKind();
     scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;
@@ -1151,16 +1151,19 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     next.titlesInFirstColumn = advice.options.titlesInFirstColumn >= 0 ? advice.options.titlesInFirstColumn
                                                                       : run.titlesInFirstColumn;
     ZBStringW text = context.shape->head;
+    FCJudgement failed;
+    failed.found.fault = kFCFaultNoData;
+    bool keeps = true;
     if (advice.editCount > 0)
-        text = fcEditedText(text, advice.edits, advice.editCount, next.delimiters, next.merge);
+        text = fcEditedText(text, advice.edits, advice.editCount, next.delimiters, next.merge, &keeps);
+    if (!keeps)
+        return failed;
     // The sheet as the head reads it (a corner keeps the columns every
     // line reaches whole), and the form of the edited text: lines ended by
     // a carriage return alone may be what an edit left.
     FCRawSheet sheet;
     Load load = {next.delimiters, next.merge, next.decimalSeparator, next.thousandsSeparator};
     FCTextShape form;
-    FCJudgement failed;
-    failed.found.fault = kFCFaultNoData;
     sheet.parser = context.sheet->parser;
     sheet.parser.setSeparators(next.decimalSeparator, next.thousandsSeparator);
     if (!sheet.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), next.delimiters, next.merge, true,

@@ -318,7 +318,15 @@ public:
     // over as the loader passes them; false where the edits remove it.
     bool edit(wchar_t const* chars, int length, ZBStringW* out);
 
+    // Whether the edits so far removed no value: no digit from a line
+    // removed as empty or a column removed as empty, no line of several
+    // cells and a number as a note, no cell of an index that does not
+    // number the lines. An edit that removes a value is never advised.
+    bool keepsValues() const { return !m_lost; }
+
 private:
+    void checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit);
+
     FCTextEdit const* m_edits;
     int m_count;
     ZBStringW m_delimiters;
@@ -326,12 +334,14 @@ private:
     int m_given = 0;  // lines of the text as given so far
     int m_kept = 0;   // lines kept so far
     ZBStringW m_first; // the first line as given
+    bool m_lost = false;
+    double m_index = -1; // the last number of an index removed; -1 before the first
 };
 
 // The text with the judgement's edits made, in their order, on the lines
 // as delimiters and merge (the options the edits are read with) split
-// them (FCLineEditor).
+// them (FCLineEditor); whether they kept every value into *keepsValues.
 ZBStringW fcEditedText(ZBStringW const& text, FCTextEdit const* edits, int count, ZBStringW const& delimiters,
-                       bool merge);
+                       bool merge, bool* keepsValues = nullptr);
 
 #endif

@@ -290,6 +290,36 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
     return out;
 }
 
+// Whether chars hold a digit.
+bool holdsDigit(wchar_t const* chars, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (isDigit(chars[i]))
+            return true;
+    }
+    return false;
+}
+
+// The whole number a field holds alone (past spaces and double quotes
+// round it); -1 for none.
+double wholeNumberOf(wchar_t const* chars, int length)
+{
+    int b = 0, e = length;
+    while (b < e && (isSpace(chars[b]) || chars[b] == L'"'))
+        ++b;
+    while (e > b && (isSpace(chars[e - 1]) || chars[e - 1] == L'"'))
+        --e;
+    if (b == e || e - b > 15)
+        return -1;
+    double value = 0;
+    for (int i = b; i < e; ++i) {
+        if (!isDigit(chars[i]))
+            return -1;
+        value = value * 10 + (chars[i] - L'0');
+    }
+    return value;
+}
+
 bool isLineEdit(int kind)
 {
     return kind == kFCEditDropLines || kind == kFCEditReplaceLines || kind == kFCEditDropRules
@@ -338,6 +368,18 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
         if (!inside)
             continue;
         kept = false;
+        // Lines removed as empty hold no digit; lines removed as notes are
+        // no lines of several cells and a number.
+        if (edit.kind == kFCEditDropLines && edit.reason == kFCStrayEmpty && holdsDigit(chars, length))
+            m_lost = true;
+        if (edit.kind == kFCEditDropLines && edit.reason == kFCStrayNote && holdsDigit(chars, length)) {
+            Fields fields;
+            splitFields(chars, length, m_delimiters, m_merge, fields);
+            int held = 0;
+            for (int k = 0; k < fields.count; ++k)
+                held += fields.end[k] > fields.start[k];
+            m_lost = m_lost || held > 1;
+        }
         if (edit.kind == kFCEditReplaceLines && number == edit.line) {
             line = edit.text;
             replaced = true;
@@ -352,14 +394,41 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
     for (int e = 0; e < m_count; ++e) {
         if (isLineEdit(m_edits[e].kind) || m_edits[e].kind == kFCEditNone)
             continue;
+        if (m_edits[e].kind == kFCEditDropColumn)
+            checkDroppedCell(line, at, m_edits[e]);
         line = editedLine(line.getChars(), line.getLength(), at, m_edits[e], m_delimiters, m_merge);
     }
     *out = line;
     return true;
 }
 
+void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit)
+{
+    Fields fields;
+    wchar_t const* chars = line.getChars();
+    splitFields(chars, line.getLength(), m_delimiters, m_merge, fields);
+    int k = edit.column - 1;
+    if (k < 0 || k >= fields.count || !fields.whole)
+        return;
+    wchar_t const* cell = chars + fields.start[k];
+    int length = fields.end[k] - fields.start[k];
+    if (edit.column != 1) {
+        // An empty column, or a column of a stock table named by its title.
+        m_lost = m_lost || (edit.text.isEmpty() && holdsDigit(cell, length));
+        return;
+    }
+    // An index: below its corner, every line of a value numbers the lines
+    // from 0 or 1 in steps of one.
+    if (at == 1 || !holdsDigit(chars, line.getLength()))
+        return;
+    double number = wholeNumberOf(cell, length);
+    bool next = m_index < 0 ? number == 0 || number == 1 : number == m_index + 1;
+    m_lost = m_lost || !next;
+    m_index = number;
+}
+
 ZBStringW fcEditedText(ZBStringW const& text, FCTextEdit const* edits, int count, ZBStringW const& delimiters,
-                       bool merge)
+                       bool merge, bool* keepsValues)
 {
     FCLineEditor editor(edits, count, delimiters, merge);
     ZBStringW out;
@@ -387,5 +456,7 @@ ZBStringW fcEditedText(ZBStringW const& text, FCTextEdit const* edits, int count
     // A text that does not end with a line feed keeps its end.
     if (!ended && out.getLength() > 0 && out.getChars()[out.getLength() - 1] == L'\n')
         out.erase(out.getLength() - 1, 1);
+    if (keepsValues)
+        *keepsValues = editor.keepsValues();
     return out;
 }
