@@ -271,6 +271,10 @@ struct FCReadFacts {
     int64_t widerLines = 0;
     int64_t sameWidthLines = 0;
     int64_t narrowerLines = 0;
+    // Of them, those of no more fields than the first full line that hold
+    // values as far as it (a line a value short that ends with a
+    // delimiter is wider): lines that read their values under its titles.
+    int64_t asWideLines = 0;
     // Of them, those whose first cell holds the number one more than the
     // first cell of the line of a value before it: where they are all but
     // the first, the first column numbers the lines. -1 where not known.

@@ -885,7 +885,6 @@ public:
     {
         FCReadFacts& facts = *m_facts;
         facts.lines = line + 1;
-        facts.heldColumns |= m_held;
         if (value) {
             facts.rows = line + 1;
             facts.lastRowStartKind = m_startKind;
@@ -906,6 +905,7 @@ public:
             facts.textStartLines += m_startKind == kFCCellText;
             facts.widerLines += m_width == facts.firstFullWidth + 1;
             facts.sameWidthLines += m_width == facts.firstFullWidth;
+            facts.asWideLines += m_width == facts.firstFullWidth && fields <= facts.firstFullFields;
             facts.narrowerLines += m_width == facts.firstFullWidth - 1;
             facts.indexLines += m_startKind == kFCCellNumber && m_startValue == m_lastStart + 1;
         }
@@ -933,6 +933,11 @@ public:
             }
         }
         bool rule = m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3;
+        // The columns a line of the table fills: no rule's; a line of one
+        // cell in the first column (a title above the table, a note below
+        // it) fills none.
+        if (!rule && (cells >= 2 || (m_held & ~uint64_t(1)) != 0))
+            facts.heldColumns |= m_held;
         if (rule) {
             if (facts.ruleLines++ == 0) {
                 facts.firstRule = line;

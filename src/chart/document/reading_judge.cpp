@@ -288,6 +288,31 @@ Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList cons
     return found;
 }
 
+// The columns that hold something (FCReadFacts::heldColumns) of a text
+// as given, as they stand after the edits: a column removed takes its bit
+// out, the empty columns at the start of every line theirs; the columns
+// past those kept, and every column after an edit that moves cells
+// otherwise, may hold something.
+uint64_t heldAfter(FCEditList const& edits, uint64_t held)
+{
+    auto removed = [&held](int column, int count) {
+        uint64_t low = column > 0 ? held & ((uint64_t(1) << column) - 1) : 0;
+        held = low | (held >> (column + count)) << column | ~(~uint64_t(0) >> count);
+    };
+    for (int i = 0; i < edits.count; ++i) {
+        FCTextEdit const& edit = edits.edits[i];
+        if (edit.kind == kFCEditShareX || edit.kind == kFCEditGlueGroups)
+            return ~uint64_t(0);
+        if (edit.kind == kFCEditDropColumn && edit.column >= 1 && edit.column < kFCHeldColumns)
+            removed(edit.column - 1, 1);
+        else if (edit.kind == kFCEditDropColumn)
+            return ~uint64_t(0);
+        if (edit.kind == kFCEditDropFirstField && held != 0)
+            removed(0, __builtin_ctzll(held));
+    }
+    return held;
+}
+
 // The facts of a reading of the head (its load and edits; head: what that
 // load of the head saw) as the whole text gives them: the run's own
 // reading has the whole text's; every other the head's, edited, with
@@ -310,19 +335,18 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
     FCReadFacts const& whole = surveyed.whole;
     bool moved = holdsEdit(edits, kFCEditDropColumn) || holdsEdit(edits, kFCEditDropFirstField)
                  || holdsEdit(edits, kFCEditShareX) || holdsEdit(edits, kFCEditGlueGroups);
+    uint64_t held = heldAfter(edits, whole.heldColumns);
     if (context.shape->headCut || (surveyed.own && edits.count == 0)) {
         facts = whole;
-        if (moved) {
-            facts.heldColumns = ~uint64_t(0);
+        facts.heldColumns = held;
+        if (moved)
             facts.indexLines = -1;
-        }
         return facts;
     }
     FCReadFacts const& part = surveyed.head;
-    if (!moved) {
-        facts.heldColumns = head.heldColumns | whole.heldColumns;
+    facts.heldColumns = head.heldColumns | held;
+    if (!moved)
         facts.indexLines = head.indexLines + whole.indexLines - part.indexLines;
-    }
     for (int k = 0; k < kFCFactKinds; ++k) {
         for (int place = 0; place < kFCPlaces; ++place)
             carry(facts.cells[k], place, whole.cells[k].count[place] - part.cells[k].count[place],
@@ -337,6 +361,7 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
     facts.widerLines += whole.widerLines - part.widerLines;
     facts.sameWidthLines += whole.sameWidthLines - part.sameWidthLines;
     facts.narrowerLines += whole.narrowerLines - part.narrowerLines;
+    facts.asWideLines += whole.asWideLines - part.asWideLines;
     facts.apostropheNumbers += whole.apostropheNumbers - part.apostropheNumbers;
     // The lines' magnitudes and widths are the whole text's: an edit
     // changes neither what its series hold nor which of its lines are
@@ -548,8 +573,8 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
     int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
     form.rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
-                     : most == facts.widerLines                           ? (facts.sameWidthLines == 0 ? 1 : 2)
-                     : most == facts.narrowerLines                        ? (facts.sameWidthLines == 0 ? -1 : 2)
+                     : most == facts.widerLines                           ? (facts.asWideLines == 0 ? 1 : 2)
+                     : most == facts.narrowerLines                        ? (facts.asWideLines == 0 ? -1 : 2)
                                                                           : 2;
     form.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : 0;
     form.firstFullStartKind = facts.firstFullStartKind;

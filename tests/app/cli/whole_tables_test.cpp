@@ -766,14 +766,15 @@ std::string oneSeries(Grid const& g, std::string const& delimiter, NumberStyle c
     return out;
 }
 
-// The grid with its late series first, as the middle column, under title.
-Grid lateFirst(Grid const& g, std::string const& title)
+// The grid's late series as its middle column, titled (0) or not (1).
+template <int untitled>
+Written lateMiddle(Grid const& g)
 {
     Grid m = g;
-    m.titles = {title, g.titles[0]};
+    m.titles = {untitled ? "" : "Forecast", g.titles[0]};
     for (auto& row : m.values)
         std::swap(row[0], row[1]);
-    return m;
+    return spreadsheet(m, kLong, ";", kPlain, {});
 }
 
 // An XY table of one X column (a temperature per line) that the two series
@@ -860,10 +861,10 @@ Writer const kCellWriters[] = {
      [](Grid const& g) { return Written{delimited(usDates(g), kLong, ";", kPlain), {"-sc", "-tr", "true", "-tc", "true"}}; }},
     {"a forecast column empty until late", kLate, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ",", kPlain, {"-d", ","}); }, true, false, false},
-    {"a middle column empty until late", kLate, 0, kLong,
-     [](Grid const& g) { return spreadsheet(lateFirst(g, "Forecast"), kLong, ";", kPlain, {}); }, true, false, false},
-    {"an untitled middle column empty until late", kLate, 0, kLong,
-     [](Grid const& g) { return spreadsheet(lateFirst(g, ""), kLong, ";", kPlain, {}); }, true, false, false},
+    {"a middle column empty until late", kLate, 0, kLong, lateMiddle<0>, true, false, false, nullptr, "line", false,
+     false, lateMiddle<0>},
+    {"an untitled middle column empty until late", kLate, 0, kLong, lateMiddle<1>, true, false, false, nullptr, "line",
+     false, false, lateMiddle<1>},
     {"XY temperatures beside two series", kFraction, 0, kLong, sharedX, false, false, false, nullptr, "xy", true, false,
      sharedXCopied},
     {"German pie of records, thousands late", kBig, 0, kLong,
