@@ -35,6 +35,15 @@ ZBStringW shown(ZBStringW const& characters)
     return fcGenShownText(characters, L'\'');
 }
 
+// The others of count things beside the first one named, as a message
+// counts them: "; 22 more cells like it"; empty for none.
+ZBStringW moreLikeIt(int64_t count, wchar_t const* one, wchar_t const* many)
+{
+    if (count <= 1)
+        return ZBStringW();
+    return zbFormatW(L"; %lld more %s like it", static_cast<long long>(count - 1), count == 2 ? one : many);
+}
+
 // The first cell that shows a fault of cells and how many more do, as a
 // message names them: "line 44, column 2: '1,019' is read as 1; 22 more
 // cells like it". Empty where the fault names no cell.
@@ -43,12 +52,9 @@ ZBStringW cellShown(FCFaultSeen const& seen)
     if (seen.line <= 0 || seen.column <= 0)
         return ZBStringW();
     ZBStringW reads = seen.textSample ? ZBStringW(L"counts as 0") : zbFormatW(L"is read as %.15g", seen.value);
-    ZBStringW out = zbFormatW(L"line %d, column %d: %s %s", seen.line, seen.column, shown(seen.sample).getChars(),
-                              reads.getChars());
-    if (seen.count > 1)
-        out = out + zbFormatW(L"; %lld more %s like it", static_cast<long long>(seen.count - 1),
-                              seen.count == 2 ? L"cell" : L"cells");
-    return out;
+    return zbFormatW(L"line %d, column %d: %s %s", seen.line, seen.column, shown(seen.sample).getChars(),
+                     reads.getChars())
+           + moreLikeIt(seen.count, L"cell", L"cells");
 }
 
 // The mark between the digits of a number's text (a comma, a point or an
@@ -57,10 +63,8 @@ ZBStringW markOf(ZBStringW const& text)
 {
     wchar_t const* chars = text.getChars();
     for (int i = 1; i + 1 < text.getLength(); ++i) {
-        wchar_t c = chars[i];
-        if ((c == L',' || c == L'.' || c == L'\'') && chars[i - 1] >= L'0' && chars[i - 1] <= L'9'
-            && chars[i + 1] >= L'0' && chars[i + 1] <= L'9')
-            return ZBStringW(c, 1);
+        if (fcIsDigitMark(chars[i]) && fcIsDigit(chars[i - 1]) && fcIsDigit(chars[i + 1]))
+            return ZBStringW(chars[i], 1);
     }
     return ZBStringW(L'.', 1);
 }
@@ -142,6 +146,13 @@ ZBStringW titleOption(wchar_t const* name, int32_t flag)
     return zbFormatW(L"%s %s", name, flag ? L"true" : L"false");
 }
 
+// What the titles in the first row (row) or column name where the series
+// stand in rows or not.
+wchar_t const* titlesNamed(bool row, bool seriesInRows)
+{
+    return row == seriesInRows ? L"categories' names" : L"series' titles";
+}
+
 // "N series of M categories".
 ZBStringW drawnCounts(FCAdvisedReading const& reading)
 {
@@ -179,11 +190,8 @@ void adviceText(FCGenCmdLine const& record, FCAdvisedReading const& advice, ZBSt
             option = option + L" -m true";
         else if (record.ignoreMultDelimiters)
             option = option + L" -m false";
-        ZBStringW effect = reading.merge ? zbFormatW(L"%s splits the fields at runs of %s", option.getChars(),
-                                                     delimiterPlural(c))
-                                         : zbFormatW(L"%s splits the fields at %s", option.getChars(),
-                                                     delimiterPlural(c));
-        add(option, effect);
+        add(option, zbFormatW(L"%s splits the fields at %s%s", option.getChars(), reading.merge ? L"runs of " : L"",
+                              delimiterPlural(c)));
     }
     if (advice.decimalChanged || advice.thousandsChanged) {
         ZBStringW option;
@@ -205,19 +213,15 @@ void adviceText(FCGenCmdLine const& record, FCAdvisedReading const& advice, ZBSt
         add(option, zbFormatW(L"%s reads each %s as a series: %s", option.getChars(), rows ? L"row" : L"column",
                               drawnCounts(advice).getChars()));
     }
-    if (reading.titlesInFirstRow >= 0) {
-        ZBStringW option = titleOption(L"-tr", reading.titlesInFirstRow);
-        add(option, reading.titlesInFirstRow
-                        ? zbFormatW(L"%s reads the first row as the %s, not as values", option.getChars(),
-                                    rows ? L"categories' names" : L"series' titles")
-                        : zbFormatW(L"%s reads the first row as values", option.getChars()));
-    }
-    if (reading.titlesInFirstColumn >= 0) {
-        ZBStringW option = titleOption(L"-tc", reading.titlesInFirstColumn);
-        add(option, reading.titlesInFirstColumn
-                        ? zbFormatW(L"%s reads the first column as the %s, not as values", option.getChars(),
-                                    rows ? L"series' titles" : L"categories' names")
-                        : zbFormatW(L"%s reads the first column as values", option.getChars()));
+    for (bool row : {true, false}) {
+        int32_t flag = row ? reading.titlesInFirstRow : reading.titlesInFirstColumn;
+        if (flag < 0)
+            continue;
+        ZBStringW option = titleOption(row ? L"-tr" : L"-tc", flag);
+        wchar_t const* first = row ? L"row" : L"column";
+        add(option, flag ? zbFormatW(L"%s reads the first %s as the %s, not as values", option.getChars(), first,
+                                     titlesNamed(row, rows))
+                         : zbFormatW(L"%s reads the first %s as values", option.getChars(), first));
     }
 }
 
@@ -328,6 +332,16 @@ ZBStringW dropText(FCAdvisedReading const& advice)
     return listed.isEmpty() ? ZBStringW(L"remove ") + end : ZBStringW(L"remove ") + listed + L" and " + end;
 }
 
+// The lines of rules an advice removes, one such as sample (none: empty).
+ZBStringW dropRulesText(ZBStringW const& sample)
+{
+    return sample.isEmpty() ? ZBStringW(L"remove every line of rules")
+                            : zbFormatW(L"remove every line of rules such as %s", shown(sample).getChars());
+}
+
+wchar_t const kDropRepeatsText[] = L"remove every line after the first that repeats the first line";
+wchar_t const kShiftHeaderText[] = L"put a delimiter before the first cell of the first line";
+
 // The delimiters at a line's start or end as the edits name them, every
 // one of them: "every ';'", "the spaces", "the tabs".
 ZBStringW delimiterWord(FCReading const& reading)
@@ -373,12 +387,10 @@ ZBStringW editText(FCAdvisedReading const& advice)
                                    shown(edit.text.isEmpty() ? ZBStringW(L",") : edit.text).getChars());
             break;
         case kFCEditDropRules:
-            parts[n++] = edit.text.isEmpty()
-                             ? ZBStringW(L"remove every line of rules")
-                             : zbFormatW(L"remove every line of rules such as %s", shown(edit.text).getChars());
+            parts[n++] = dropRulesText(edit.text);
             break;
         case kFCEditDropRepeats:
-            parts[n++] = ZBStringW(L"remove every line after the first that repeats the first line");
+            parts[n++] = ZBStringW(kDropRepeatsText);
             break;
         case kFCEditGlueGroups:
             parts[n++] = ZBStringW(L"remove the spaces inside the numbers ('1 500' as '1500')");
@@ -424,7 +436,7 @@ ZBStringW editText(FCAdvisedReading const& advice)
             parts[n++] = zbFormatW(L"remove %s at the start of the first line", fcGenTypedText(edit.text, L'\'').getChars());
             break;
         case kFCEditShiftHeader:
-            parts[n++] = ZBStringW(L"put a delimiter before the first cell of the first line");
+            parts[n++] = ZBStringW(kShiftHeaderText);
             break;
         case kFCEditShareX:
             parts[n++] = zbFormatW(L"give every series its own copy of the X values: write each line's first cell "
@@ -519,9 +531,7 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          shown(reading.delimiters).getChars());
     }
     case kFCFaultBadBytes: {
-        ZBStringW more = seen.count > 1 ? zbFormatW(L"; %lld more %s like it", static_cast<long long>(seen.count - 1),
-                                                    seen.count == 2 ? L"byte" : L"bytes")
-                                        : ZBStringW();
+        ZBStringW more = moreLikeIt(seen.count, L"byte", L"bytes");
         ZBStringW cut;
         if (seen.cutCount > 0) {
             FCFaultSeen cell = seen;
@@ -669,21 +679,20 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         return zbFormatW(L"%s holds words where its values stand%s, which count as 0", from,
                          cellsNamed(seen).getChars());
     case kFCFaultTitleRow:
-        return zbFormatW(L"the first row of %s names the columns below it (such as %s), unlike the rows below it, "
-                         L"but is read as values",
-                         from, shown(seen.sample).getChars());
     case kFCFaultTitleColumn:
-        return zbFormatW(L"the first column of %s names the rows beside it (such as %s), unlike the columns beside "
-                         L"it, but is read as values",
-                         from, shown(seen.sample).getChars());
     case kFCFaultValueRow:
-        return zbFormatW(L"the first row of %s holds values like the rows below it (such as %s), but is read as "
-                         L"names",
-                         from, shown(seen.sample).getChars());
-    case kFCFaultValueColumn:
-        return zbFormatW(L"the first column of %s holds values like the columns beside it (such as %s), but is read "
-                         L"as names",
-                         from, shown(seen.sample).getChars());
+    case kFCFaultValueColumn: {
+        bool row = seen.fault == kFCFaultTitleRow || seen.fault == kFCFaultValueRow;
+        wchar_t const* first = row ? L"row" : L"column";
+        wchar_t const* along = row ? L"rows below" : L"columns beside";
+        ZBStringW such = shown(seen.sample);
+        if (seen.fault == kFCFaultTitleRow || seen.fault == kFCFaultTitleColumn)
+            return zbFormatW(L"the first %s of %s names the %s it (such as %s), unlike the %s it, but is read as "
+                             L"values",
+                             first, from, row ? L"columns below" : L"rows beside", such.getChars(), along);
+        return zbFormatW(L"the first %s of %s holds values like the %s it (such as %s), but is read as names", first,
+                         from, along, such.getChars());
+    }
     case kFCFaultOneValue:
         return zbFormatW(L"the chart takes each of the %d %s of %s as a series of one value: they are drawn as %s",
                          static_cast<int>(seen.count), lines, from, oneValueDrawn(takes));
@@ -728,12 +737,58 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
     }
 }
 
+// The changes to the text that are one text whatever was seen, by the
+// fault that no checked reading mends.
+struct FixedHint {
+    int32_t fault;
+    wchar_t const* text;
+};
+wchar_t const kOneNumberForm[] = L"write every number with one decimal separator and no other mark between its digits";
+wchar_t const kColumnNames[] = L"write the names of the columns in the first line alone, above the values";
+wchar_t const kRowNames[] = L"write the names of the rows in the first column alone, before the values";
+FixedHint const kFixedHints[] = {
+    {kFCFaultBadBytes, L"save the text as UTF-8"},
+    {kFCFaultQuotedBreaks, L"write every cell on one line"},
+    {kFCFaultHeaderDelimiter, L"write the first line with the delimiter of the lines below it"},
+    {kFCFaultSecondHeader, L"write the two lines of names as one"},
+    {kFCFaultShortHeader, kShiftHeaderText},
+    {kFCFaultLongHeader, L"remove the first cell of the first line"},
+    {kFCFaultSplitThousands, L"quote the numbers or write them without ','"},
+    {kFCFaultStartDelimiter, L"remove the delimiters at the start of every line"},
+    {kFCFaultEndDelimiter, L"remove the delimiters at the end of every line"},
+    {kFCFaultIndexColumn, L"remove the first column of every line"},
+    {kFCFaultSplitQuotes, L"quotes are not read: save the table with a delimiter that no cell holds, such as tabs, and "
+                          L"read it with -d '\\t'"},
+    {kFCFaultDottedDates, L"write the dates with '-' or '/' between their numbers"},
+    {kFCFaultCutNumbers, kOneNumberForm},
+    {kFCFaultLooseMarks, kOneNumberForm},
+    {kFCFaultGroupsAsDecimals, kOneNumberForm},
+    {kFCFaultDecimalsAsGroups, kOneNumberForm},
+    {kFCFaultGluedNumbers, L"write every number without spaces inside it, and the fields with one delimiter between "
+                           L"them"},
+    {kFCFaultTitlesOnly, L"give the table lines of values below its titles"},
+    {kFCFaultWordValues, L"write the values as numbers, the titles in the first row and column"},
+    {kFCFaultTitleRow, kColumnNames},
+    {kFCFaultValueRow, kColumnNames},
+    {kFCFaultTitleColumn, kRowNames},
+    {kFCFaultValueColumn, kRowNames},
+    {kFCFaultDateSeries, L"write the dates in the first column, each day's values beside its date"},
+    {kFCFaultStockSeries, L"give the chart the four series open, high, low and close, in this order"},
+    {kFCFaultOneValue, L"give every series two values or more"},
+    {kFCFaultOneCategory, L"an area needs two categories or more"},
+    {kFCFaultNegativeSlices, L"no option reads them as negative"},
+};
+
 // What the user changes in the text about a fault that no checked reading
 // mends, in the reading the advice gives (the run's own where it gives
 // none).
 ZBStringW stayingHint(FCJudgement const& judgement)
 {
     FCFaultSeen const& seen = judgement.stays;
+    for (FixedHint const& hint : kFixedHints) {
+        if (hint.fault == seen.fault)
+            return ZBStringW(hint.text);
+    }
     wchar_t const* line = judgement.best.options.seriesInRows ? L"row" : L"column";
     // Lines are named by number, as an advice's edits name them.
     FCAdvisedReading drops;
@@ -741,47 +796,28 @@ ZBStringW stayingHint(FCJudgement const& judgement)
     for (int i = 0; i < seen.dropCount; ++i)
         drops.edits[drops.editCount++] = seen.drops[i];
     switch (seen.fault) {
-    case kFCFaultBadBytes:
-        return ZBStringW(L"save the text as UTF-8");
-    case kFCFaultQuotedBreaks:
-        return ZBStringW(L"write every cell on one line");
     case kFCFaultEmptyLines:
-        if (drops.editCount > 0)
-            return editText(drops);
-        if (seen.count == 1)
-            return zbFormatW(L"remove line %d", seen.line);
-        return ZBStringW(seen.lineForm == kFCLineEmpty && !seen.lineText
-                             ? L"remove the empty lines"
-                             : L"remove every line without a value before the table's last line of values");
-    case kFCFaultLineAbove:
-        return seen.count > 1 ? zbFormatW(L"remove the first %d lines", static_cast<int>(seen.count))
-                              : ZBStringW(L"remove the first line");
     case kFCFaultStrayLines:
         if (drops.editCount > 0)
             return editText(drops);
         if (seen.count == 1)
             return zbFormatW(L"remove line %d", seen.line);
+        if (seen.fault == kFCFaultEmptyLines)
+            return ZBStringW(seen.lineForm == kFCLineEmpty && !seen.lineText
+                                 ? L"remove the empty lines"
+                                 : L"remove every line without a value before the table's last line of values");
         // Not known by number: by what they hold.
         switch (seen.lineForm) {
         case kFCStrayRule:
-            return seen.sample.isEmpty()
-                       ? ZBStringW(L"remove every line of rules")
-                       : zbFormatW(L"remove every line of rules such as %s", shown(seen.sample).getChars());
+            return dropRulesText(seen.sample);
         case kFCStrayRepeat:
-            return ZBStringW(L"remove every line after the first that repeats the first line");
+            return ZBStringW(kDropRepeatsText);
         default:
             return zbFormatW(L"remove every line from line %d on", seen.line);
         }
-    case kFCFaultHeaderDelimiter:
-        return ZBStringW(L"write the first line with the delimiter of the lines below it");
-    case kFCFaultSecondHeader:
-        return ZBStringW(L"write the two lines of names as one");
-    case kFCFaultShortHeader:
-        return ZBStringW(L"put a delimiter before the first cell of the first line");
-    case kFCFaultLongHeader:
-        return ZBStringW(L"remove the first cell of the first line");
-    case kFCFaultSplitThousands:
-        return ZBStringW(L"quote the numbers or write them without ','");
+    case kFCFaultLineAbove:
+        return seen.count > 1 ? zbFormatW(L"remove the first %d lines", static_cast<int>(seen.count))
+                              : ZBStringW(L"remove the first line");
     case kFCFaultWideLines:
         // Their cells are values: the first line names their columns, and
         // no cell is dropped.
@@ -791,39 +827,8 @@ ZBStringW stayingHint(FCJudgement const& judgement)
                          seen.column);
     case kFCFaultRecordsAcross:
         return zbFormatW(L"write every series' values in %ss of their own", line);
-    case kFCFaultStartDelimiter:
-        return ZBStringW(L"remove the delimiters at the start of every line");
-    case kFCFaultEndDelimiter:
-        return ZBStringW(L"remove the delimiters at the end of every line");
     case kFCFaultEmptyColumn:
         return zbFormatW(L"remove column %d of every line", seen.line);
-    case kFCFaultIndexColumn:
-        return ZBStringW(L"remove the first column of every line");
-    case kFCFaultSplitQuotes:
-        return ZBStringW(L"quotes are not read: save the table with a delimiter that no cell holds, such as tabs, and "
-                         L"read it with -d '\\t'");
-    case kFCFaultDottedDates:
-        return ZBStringW(L"write the dates with '-' or '/' between their numbers");
-    case kFCFaultCutNumbers:
-    case kFCFaultLooseMarks:
-    case kFCFaultGroupsAsDecimals:
-    case kFCFaultDecimalsAsGroups:
-        return ZBStringW(L"write every number with one decimal separator and no other mark between its digits");
-    case kFCFaultGluedNumbers:
-        return ZBStringW(L"write every number without spaces inside it, and the fields with one delimiter between "
-                         L"them");
-    case kFCFaultTitlesOnly:
-        return ZBStringW(L"give the table lines of values below its titles");
-    case kFCFaultWordValues:
-        return ZBStringW(L"write the values as numbers, the titles in the first row and column");
-    case kFCFaultTitleRow:
-    case kFCFaultValueRow:
-        return ZBStringW(L"write the names of the columns in the first line alone, above the values");
-    case kFCFaultTitleColumn:
-    case kFCFaultValueColumn:
-        return ZBStringW(L"write the names of the rows in the first column alone, before the values");
-    case kFCFaultDateSeries:
-        return ZBStringW(L"write the dates in the first column, each day's values beside its date");
     case kFCFaultStockOrder: {
         ZBStringW where;
         if (judgement.highLine >= 0 && judgement.lowLine >= 0)
@@ -833,14 +838,6 @@ ZBStringW stayingHint(FCJudgement const& judgement)
     }
     case kFCFaultLoneLines:
         return zbFormatW(L"give every series its %d %ss", judgement.perSeries, line);
-    case kFCFaultStockSeries:
-        return ZBStringW(L"give the chart the four series open, high, low and close, in this order");
-    case kFCFaultOneValue:
-        return ZBStringW(L"give every series two values or more");
-    case kFCFaultOneCategory:
-        return ZBStringW(L"an area needs two categories or more");
-    case kFCFaultNegativeSlices:
-        return ZBStringW(L"no option reads them as negative");
     default:
         return ZBStringW();
     }
@@ -848,8 +845,7 @@ ZBStringW stayingHint(FCJudgement const& judgement)
 
 // The two readings of a first line that reads both ways, as a message
 // names them: the flag, and what each draws.
-ZBStringW rivalText(FCGenCmdLine const& record, ZBStringW const& source, FCJudgement const& judgement,
-                    bool afterAdvice)
+ZBStringW rivalText(ZBStringW const& source, FCJudgement const& judgement, bool afterAdvice)
 {
     bool row = judgement.rivalLine == 1;
     bool rows = judgement.best.options.seriesInRows;
@@ -858,12 +854,9 @@ ZBStringW rivalText(FCGenCmdLine const& record, ZBStringW const& source, FCJudge
                                              shown(judgement.rivalSample).getChars())
                                  : zbFormatW(L"the first %s of %s, %s,", row ? L"row" : L"column", source.getChars(),
                                              shown(judgement.rivalSample).getChars());
-    wchar_t const* names = row ? (rows ? L"the categories' names" : L"the series' titles")
-                               : (rows ? L"the series' titles" : L"the categories' names");
-    (void)record;
     return zbFormatW(L"%s reads both ways, as values or as names: with %s false it is values (%s), with %s true "
-                     L"%s (%s)",
-                     what.getChars(), name, drawnCounts(judgement.best).getChars(), name, names,
+                     L"the %s (%s)",
+                     what.getChars(), name, drawnCounts(judgement.best).getChars(), name, titlesNamed(row, rows),
                      drawnCounts(judgement.rival).getChars());
 }
 
@@ -885,7 +878,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     switch (judgement.found.fault) {
     case kFCFaultNone:
         if (judgement.rivalLine == 1 || judgement.rivalLine == 2)
-            return rivalText(record, source, judgement, false);
+            return rivalText(source, judgement, false);
         return ZBStringW();
     case kFCFaultZeroBytes:
         return zbFormatW(L"%s holds zero bytes, as UTF-16 text does, and is read only up to the first: "
@@ -916,7 +909,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     // the warning says.
     if ((judgement.rivalLine == 1 || judgement.rivalLine == 2) && !advice.changes()
         && judgement.stays.fault == kFCFaultNone)
-        return rivalText(record, source, judgement, false);
+        return rivalText(source, judgement, false);
     ZBStringW what = faultText(fcGenReadingOfCmdLine(record), source, judgement.found, takes, judgement);
     ZBStringW sample;
     if (judgement.found.fault == kFCFaultCutNumbers || judgement.found.fault == kFCFaultGroupsAsDecimals
@@ -928,7 +921,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     adviceText(record, advice, sample, options, effects);
     ZBStringW both;
     if (judgement.rivalLine == 1 || judgement.rivalLine == 2) {
-        both = ZBStringW(L"; ") + rivalText(record, source, judgement, true);
+        both = ZBStringW(L"; ") + rivalText(source, judgement, true);
     } else if (judgement.rivalLine == 3) {
         // Another number format reads the table as well, and other values.
         ZBStringW rivalOptions, rivalEffects;

@@ -385,10 +385,8 @@ public:
     // run's and that the text holds; the spreadsheet's reading of quoted
     // commas where the text holds a double quote.
     bool counted[kFCSurveyDelimiters] = {};
-    // The lines of the head (whole.own is the text's own; head holds the
-    // counts of these lines alone); the lines read.
-    int32_t headLines = 0;
-    int32_t lines = 0;
+    // The counts of the whole text (whole.own is the text's own) and of
+    // the head's lines alone.
     Part whole;
     Part head;
 
@@ -721,10 +719,9 @@ public:
     // data itself where it is aligned for wchar_t, else copy holding them.
     // Null when memory ran out.
     static wchar_t const* alignedChars(void const* data, size_t count, ZBTArray<wchar_t>& copy);
-    // Reads a whole file as loadTextFile reads it, terminated. True when at
-    // least one byte was read; otherwise out is freed.
-    static bool readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out);
-    // The same, with the status loadTextFile gives (kFCText*).
+    // Reads a whole file as loadTextFile reads it (readStream), terminated:
+    // the status loadTextFile gives (kFCText*); out is freed unless it is
+    // kFCTextRead. A file of a byte-order mark alone is empty.
     static int readTextFile(ZBStringW const& path, bool wide, ZBTArray<char>& out);
     // Reads an open stream from its position to its end into out: at most
     // kFCMaxTextFileBytes (wide: cut to a multiple of 4), then a zero

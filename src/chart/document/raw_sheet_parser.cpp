@@ -20,11 +20,6 @@ bool isSpace(wchar_t c)
     return FCRawSheetParser::isNumberSpace(c);
 }
 
-bool isDigit(wchar_t c)
-{
-    return fcIsDigit(c);
-}
-
 wchar_t const* skipSpace(wchar_t const* p)
 {
     while (isSpace(*p))
@@ -110,12 +105,12 @@ bool dateRest(wchar_t const* text)
     if (apart != L'-' && apart != L'/')
         return false;
     for (int run = 0; run < 2; ++run) {
-        if (*text != apart || !isDigit(text[1]))
+        if (*text != apart || !fcIsDigit(text[1]))
             return false;
-        for (++text; isDigit(*text); ++text) {
+        for (++text; fcIsDigit(*text); ++text) {
         }
     }
-    return (*text == L',' || *text == L'.' || *text == L';' || *text == L'\'') && isDigit(text[1]);
+    return (fcIsDigitMark(*text) || *text == L';') && fcIsDigit(text[1]);
 }
 
 // What a character kept for the number was (the form's notes): a space or
@@ -276,7 +271,7 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     }
     // A separator that is a digit or a sign would take characters of the
     // form out of the number.
-    auto inNumbers = [](wchar_t c) { return isDigit(c) || c == L'+' || c == L'-' || c == 0x2212; };
+    auto inNumbers = [](wchar_t c) { return fcIsDigit(c) || c == L'+' || c == L'-' || c == 0x2212; };
     if (inNumbers(decimal) || inNumbers(thousands))
         return false;
     // A sign or a run of digits starts no date, and separators that
@@ -305,7 +300,7 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     int runStart = n;    // where the digits since the sign or the last separator began
     for (; p < end; ++p) {
         wchar_t c = fieldChar(*p);
-        if (isDigit(c)) {
+        if (fcIsDigit(c)) {
             buffer[n++] = static_cast<char>(c);
             continue;
         }
@@ -552,7 +547,7 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
             report(passed, digits ? kFCPassedDigits : kFCPassedNothing);
             return false;
         }
-        if (isDigit(c) || c == decimalSeparator || c == L'+' || c == L'-' || isMinusLike(c))
+        if (fcIsDigit(c) || c == decimalSeparator || c == L'+' || c == L'-' || isMinusLike(c))
             break;
         if (isOtherDigit(c)) {
             // Digits of other scripts are letters to the C library: the
@@ -581,12 +576,12 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     wchar_t const* first = p;
     wchar_t buffer[kFCNumberBufferChars + 1];
     FCNumberStops stops;
-    bool const digitSeparator = isDigit(thousandsSeparator) || isDigit(decimalSeparator);
+    bool const digitSeparator = fcIsDigit(thousandsSeparator) || fcIsDigit(decimalSeparator);
     uint8_t dropped = 0;
     int n = 0;
     for (; *p && n < kFCNumberBufferChars; ++p) {
         wchar_t c = *p;
-        if (isDigit(c) && !digitSeparator) {
+        if (fcIsDigit(c) && !digitSeparator) {
             if (dropped != 0) {
                 stops.add(n, dropped);
                 dropped = 0;
@@ -600,7 +595,7 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
         }
         bool point = c == decimalSeparator;
         wchar_t read = point ? L'.' : c >= 0x02D7 && isMinusLike(c) ? L'-' : c;
-        bool digit = isDigit(read);
+        bool digit = fcIsDigit(read);
         if (dropped != 0 || !digit)
             stops.add(n, static_cast<uint8_t>(dropped | (point ? kWasDecimal : 0) | (digit ? 0 : kNoDigit)));
         dropped = 0;
@@ -644,8 +639,8 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
     // which no range, nor a date in quotes, leaves.
     if (used < n) {
         wchar_t next = buffer[used];
-        bool mark = next == L',' || next == L'.' || next == L'\'' || next == L';' || next == L'|';
-        form->cut = isDigit(next) || (mark && isDigit(buffer[used + 1])) || dateRest(buffer + used);
+        bool mark = fcIsDigitMark(next) || next == L';' || next == L'|';
+        form->cut = fcIsDigit(next) || (mark && fcIsDigit(buffer[used + 1])) || dateRest(buffer + used);
         // A date with dots is cut at one of its dots.
         form->dottedDate = form->cut && next == L'.' && isDottedDate(first);
     }
@@ -681,7 +676,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
             break;
         wchar_t c = buffer[k];
         uint8_t was = stops.what[stop];
-        if (static_cast<unsigned>(c - L'0') < 10) {
+        if (fcIsDigit(c)) {
             // A digit that a mark or spaces were dropped before.
             uint8_t apart = was & (kDroppedSpace | kDroppedThousands);
             if (length > 0) {
@@ -706,8 +701,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
             ++length;
             continue;
         }
-        if (length == 0 || (c != L',' && c != L'.' && c != L'\'') || k + 1 >= n
-            || static_cast<unsigned>(buffer[k + 1] - L'0') >= 10)
+        if (length == 0 || !fcIsDigitMark(c) || k + 1 >= n || !fcIsDigit(buffer[k + 1]))
             break;
         if (k < used && c == L'.' && !decimals) {
             // The decimal point of the number read: its whole part's last
@@ -740,7 +734,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
             --before;
         int last = end - start;
         if (before >= 0 && stops.at[before] >= start)
-            last = end - stops.at[before] - (isDigit(buffer[stops.at[before]]) ? 0 : 1);
+            last = end - stops.at[before] - (fcIsDigit(buffer[stops.at[before]]) ? 0 : 1);
         if (last != 3)
             loose |= groups;
     }
@@ -845,7 +839,7 @@ bool FCRawSheetParser::isMissingMark(wchar_t const* text)
     if (end - begin > 4 && sameWord(begin, begin + 4, "err:")) {
         // A spreadsheet's error by its number (Err:502).
         for (wchar_t const* p = begin + 4; p < end; ++p) {
-            if (!isDigit(*p))
+            if (!fcIsDigit(*p))
                 return false;
         }
         return true;
@@ -878,27 +872,17 @@ bool FCRawSheetParser::parsePlainNumber(wchar_t const* begin, wchar_t const* end
 void FCRawSheetParser::parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed,
                                  FCNumberForm* form)
 {
-    if (invariant) {
+    if (invariant)
         parseInvariant(text, value, kind, passed, form);
-        return;
-    }
-    if (text.isEmpty()) {
-        report(passed, kFCPassedNothing);
-        if (form)
-            *form = FCNumberForm();
-        *value = 0;
-        *kind = kFCCellEmpty;
-        return;
-    }
-    parseText(text.getChars(), value, kind, passed, form);
+    else
+        parseText(text.getChars(), value, kind, passed, form);
 }
 
 void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed,
                                       FCNumberForm* form)
 {
     report(passed, kFCPassedNothing);
-    if (form)
-        *form = FCNumberForm();
+    clearForm(form);
     wchar_t const* start = skipSpace(text.getChars());
     if (*start == 0) {
         *value = 0;

@@ -32,6 +32,21 @@ inline bool fcIsDigit(wchar_t c)
     return c >= L'0' && c <= L'9';
 }
 
+// Whether c is a mark that a number's text may hold between its digits,
+// whatever the separators: a comma, a point or an apostrophe.
+inline bool fcIsDigitMark(wchar_t c)
+{
+    return c == L',' || c == L'.' || c == L'\'';
+}
+
+// The delimiters of the readings a text is weighed in that a cell of
+// another reading may hold (FCRawSheet::heldCharacters), each as a bit:
+// ';' 1, a tab 2, '|' 4, ',' 8; 0 for any other character.
+inline uint8_t fcHeldDelimiterBit(wchar_t c)
+{
+    return c == L';' ? 1 : c == L'\t' ? 2 : c == L'|' ? 4 : c == L',' ? 8 : 0;
+}
+
 // The end of the run of digits at p; null when it holds fewer than least
 // or more than most.
 wchar_t const* fcDigitRun(wchar_t const* p, int least, int most);

@@ -53,36 +53,36 @@ uint64_t sequenceKey(unsigned char const* bytes, int n)
     return key;
 }
 
+// The FNV-1a hash of [begin, end), each item as 32 bits.
+template <class T>
+uint64_t hashOf(T const* begin, T const* end)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (T const* p = begin; p < end; ++p)
+        hash = (hash ^ static_cast<uint64_t>(static_cast<uint32_t>(*p))) * 1099511628211ull;
+    return hash;
+}
+
 // Whether c, in a cell, is a delimiter of another reading than one of
 // these delimiters: a semicolon, a tab or a bar, or a comma that does not
 // stand between two digits (before and after: the characters beside it,
 // 0 at the cell's ends).
-inline bool heldDelimiter(wchar_t c, wchar_t before, wchar_t after, uint8_t own)
-{
-    switch (c) {
-    case L';':
-        return !(own & 1);
-    case L'\t':
-        return !(own & 2);
-    case L'|':
-        return !(own & 4);
-    case L',':
-        return !(own & 8) && !(before >= L'0' && before <= L'9' && after >= L'0' && after <= L'9');
-    default:
-        return false;
-    }
-}
-
 // The bit of a comma among a reading's own delimiters (ownDelimiters).
 constexpr uint8_t kOwnCommas = 8;
 
-// The delimiters of a reading among those heldDelimiter knows, as its own
-// argument.
+inline bool heldDelimiter(wchar_t c, wchar_t before, wchar_t after, uint8_t own)
+{
+    uint8_t bit = fcHeldDelimiterBit(c);
+    return bit != 0 && !(own & bit) && !(bit == kOwnCommas && fcIsDigit(before) && fcIsDigit(after));
+}
+
+// The delimiters of a reading among those heldDelimiter knows
+// (fcHeldDelimiterBit), as its own argument.
 uint8_t ownDelimiters(ZBStringW const& delimiters)
 {
     uint8_t own = 0;
     for (wchar_t const* p = delimiters.getChars(); *p; ++p)
-        own |= *p == L';' ? 1 : *p == L'\t' ? 2 : *p == L'|' ? 4 : *p == L',' ? 8 : 0;
+        own |= fcHeldDelimiterBit(*p);
     return own;
 }
 
@@ -96,6 +96,21 @@ ZBStringW keptText(ZBStringW const& text, int32_t kind)
     return kept;
 }
 
+// A cell that shows a fact, read as kind and value, its text as a fact
+// keeps it.
+FCFactCell factCell(int32_t line, int32_t column, int32_t kind, double value, ZBStringW const& text,
+                    int32_t what = 0)
+{
+    FCFactCell cell;
+    cell.line = line;
+    cell.column = column;
+    cell.kind = kind;
+    cell.value = value;
+    cell.what = what;
+    cell.text = keptText(text, kind);
+    return cell;
+}
+
 // The class of each ASCII character for the held counts (CellScan): 1 +
 // the held count it adds to (';', tab, '|', ','), kNoteMark for a mark of
 // a note, 0 for any other.
@@ -105,10 +120,10 @@ uint8_t const* heldClasses()
 {
     static uint8_t const* const classes = [] {
         static uint8_t table[128] = {};
-        table[';'] = 1;
-        table['\t'] = 2;
-        table['|'] = 3;
-        table[','] = 4;
+        for (wchar_t c = 0; c < 128; ++c) {
+            uint8_t bit = fcHeldDelimiterBit(c);
+            table[c] = bit ? static_cast<uint8_t>(__builtin_ctz(bit) + 1) : 0;
+        }
         table[' '] = table['('] = table[':'] = kNoteMark;
         return table;
     }();
@@ -389,7 +404,7 @@ void measureShape(C const* begin, C const* end, FCTextShape* shape)
 template <class C>
 C const* cutLine(C const* begin, C const* end, C const* lineEnd)
 {
-    auto separates = [](C c) { return c == C(';') || c == C(',') || c == C('\t') || c == C('|') || c == C(' '); };
+    auto separates = [](C c) { return c == C(' ') || fcHeldDelimiterBit(c) != 0; };
     C const* first = begin;
     while (first < lineEnd && separates(*first))
         ++first;
@@ -468,16 +483,6 @@ void headText(C const* begin, C const* stop, FCTextShape* shape)
     }
 }
 
-template <class C>
-C const* findLineFeed(C const* begin, C const* end)
-{
-    for (C const* p = begin; p < end; ++p) {
-        if (*p == C('\n'))
-            return p;
-    }
-    return nullptr;
-}
-
 // Counts for isLikelyDelimiter over a NUL-terminated text: characters (a),
 // lines holding more than CRs (k) and occurrences of the delimiter (j).
 // Narrow text counts bytes, and the delimiter's occurrences are those of
@@ -509,29 +514,6 @@ void countDelimiter(C const* text, C const* sequence, int sequenceLength, int64_
 
 // Bytes asked for at a time from a stream of unknown length, at first.
 constexpr size_t kStreamPiece = 65536;
-
-// Reads the whole file into out (see FCRawSheet::readStream); the status.
-int readWholeFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
-{
-    out.clear();
-    FILE* file = zbx_fopen_rb(path.getChars());
-    if (!file)
-        return errno == ENOENT || errno == ENOTDIR ? kFCTextMissing : kFCTextUnreadable;
-    int status = FCRawSheet::readStream(file, wide, out);
-    zbx_fclose(file);
-    if (status == kFCTextRead) {
-        // A file of a byte-order mark alone holds no text, as an empty one.
-        size_t unit = wide ? sizeof(wchar_t) : 1;
-        size_t units = (size_t(out.count) - unit) / unit;
-        size_t mark = wide ? zbByteOrderMarkLength(reinterpret_cast<wchar_t const*>(out.data), units)
-                           : zbByteOrderMarkLength(out.data, units);
-        if (mark > 0 && mark == units) {
-            out.clear();
-            status = kFCTextEmpty;
-        }
-    }
-    return status;
-}
 
 // The fields of one line, in order: each runs to the next delimiter (with
 // merge, a run of delimiters after the first field counts as one), and a
@@ -631,21 +613,15 @@ bool plainText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
 // Stores the field of plain number form [begin, end) as the cell's text
 // (text is a scratch string); a short narrow one goes straight into the
 // cell. False when memory ran out.
-bool storePlainText(char const* begin, char const* end, ZBStringW& text, Cell* cell)
+template <class C>
+bool storePlainText(C const* begin, C const* end, ZBStringW& text, Cell* cell)
 {
-    int length = static_cast<int>(end - begin);
-    if (length <= Cell::kShortChars) {
-        cell->setShortText(begin, length);
-        return true;
+    if constexpr (sizeof(C) == 1) {
+        if (end - begin <= Cell::kShortChars) {
+            cell->setShortText(begin, static_cast<int>(end - begin));
+            return true;
+        }
     }
-    if (!plainText(begin, end, text))
-        return false;
-    cell->setText(text);
-    return true;
-}
-
-bool storePlainText(wchar_t const* begin, wchar_t const* end, ZBStringW& text, Cell* cell)
-{
     if (!plainText(begin, end, text))
         return false;
     cell->setText(text);
@@ -809,7 +785,7 @@ public:
     // own: the reading's delimiters among those another reading may split
     // at (ownDelimiters).
     FactCounter(FCTextShape* shape, bool stable, uint8_t own)
-        : m_shape(shape), m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
+        : m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
     {
     }
 
@@ -929,7 +905,7 @@ public:
             // thousands.
             if (m_split && line > facts.firstFull && m_width > facts.firstFullWidth && facts.splitLines++ == 0) {
                 facts.firstSplit = line;
-                appendChars(begin, end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end, facts.splitText);
+                appendDecoded(begin, shortEnd(begin, end), facts.splitText);
             }
         }
         bool rule = m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3;
@@ -941,7 +917,7 @@ public:
         if (rule) {
             if (facts.ruleLines++ == 0) {
                 facts.firstRule = line;
-                appendChars(begin, shortEnd(begin, end), facts.ruleText);
+                appendDecoded(begin, shortEnd(begin, end), facts.ruleText);
             }
         }
         if (line == 0) {
@@ -956,7 +932,7 @@ public:
                    && (m_stable ? std::equal(begin, end, m_firstBegin) : hashOf(begin, end) == m_firstHash)) {
             if (facts.repeatLines++ == 0) {
                 facts.firstRepeat = line;
-                appendChars(begin, shortEnd(begin, end), facts.repeatText);
+                appendDecoded(begin, shortEnd(begin, end), facts.repeatText);
             }
         }
         // The last line of two cells or more, and the notes after it.
@@ -996,18 +972,17 @@ public:
     void snapshot(FCReadFacts* out) const
     {
         *out = *m_facts;
-        if (out->notes == 0)
-            out->notesFrom = -1;
-        for (int c = 0; c < m_columns.count; ++c) {
-            if (m_columns.data[c].marks != 0)
-                judgeMagnitudes(m_columns.data[c], &out->columnsForThousands, &out->columnsForDecimals);
-        }
+        settle(*out);
     }
 
     // The text is read: the columns' magnitudes.
-    void finish()
+    void finish() { settle(*m_facts); }
+
+private:
+    // What the facts hold once the text is read: the notes' start where
+    // notes follow the table, the columns' magnitudes.
+    void settle(FCReadFacts& facts) const
     {
-        FCReadFacts& facts = *m_facts;
         if (facts.notes == 0)
             facts.notesFrom = -1;
         for (int c = 0; c < m_columns.count; ++c) {
@@ -1016,7 +991,6 @@ public:
         }
     }
 
-private:
     // A line of two cells or more: the first one's width, the others'
     // counted by width. False when memory ran out.
     bool countWidth(int32_t line, C const* begin, C const* end)
@@ -1041,7 +1015,7 @@ private:
         kept.width = m_width;
         kept.lines = 1;
         kept.first = line;
-        appendChars(begin, end - begin > kFCWidthTextChars ? begin + kFCWidthTextChars : end, kept.text);
+        appendDecoded(begin, shortEnd(begin, end), kept.text);
         return true;
     }
 
@@ -1074,8 +1048,7 @@ private:
         if (length < 3)
             return false;
         for (int i = 0; i < length; ++i) {
-            wchar_t c = chars[i];
-            if (c <= L'|' && (c == L';' || c == L'\t' || c == L'|' || c == L','))
+            if (fcHeldDelimiterBit(chars[i]))
                 return true;
         }
         return false;
@@ -1167,12 +1140,11 @@ private:
                 FCCellFact& fact = m_facts->cells[kFCFactSplitQuote];
                 int openPlace = (line == 0 ? kFCPlaceRow : 0) | (m_open == 0 ? kFCPlaceColumn : 0);
                 if (fact.count[openPlace]++ == 0) {
+                    // Its opening cell, no kind of its own, and the one
+                    // that closes it.
                     FCFactCell& first = fact.first[openPlace];
-                    first.line = line;
-                    first.column = m_open;
-                    first.text = keptText(m_openText, kFCCellText);
+                    first = factCell(line, m_open, kFCCellEmpty, 0, m_openText, column);
                     first.closing = keptText(text(), kFCCellText);
-                    first.what = column;
                 }
             } else if (m_open < 0 && opens) {
                 m_open = column;
@@ -1257,12 +1229,7 @@ private:
     __attribute__((noinline)) void keepFirst(FCFactCell& first, int32_t column, int32_t kind, double value,
                                              Text const& text, int32_t what)
     {
-        first.line = m_line;
-        first.column = column;
-        first.kind = kind;
-        first.value = value;
-        first.what = what;
-        first.text = keptText(text(), kind);
+        first = factCell(m_line, column, kind, value, text(), what);
     }
 
     // A number of a line's magnitudes: in its row past the first column, in
@@ -1302,11 +1269,6 @@ private:
         return true;
     }
 
-    static void appendChars(C const* begin, C const* end, ZBStringW& text)
-    {
-        appendDecoded(begin, end, text);
-    }
-
     // The end of the characters of a line a fact keeps: at most
     // kFCWidthTextChars of them.
     static C const* shortEnd(C const* begin, C const* end)
@@ -1321,15 +1283,6 @@ private:
         return column < kFCHeldColumns ? uint64_t(1) << column : 0;
     }
 
-    static uint64_t hashOf(C const* begin, C const* end)
-    {
-        uint64_t hash = 1469598103934665603ull;
-        for (C const* p = begin; p < end; ++p)
-            hash = (hash ^ static_cast<uint64_t>(static_cast<uint32_t>(*p))) * 1099511628211ull;
-        return hash;
-    }
-
-    FCTextShape* m_shape;
     FCReadFacts* m_facts;
     // The line being read.
     int32_t m_line = 0;          // its number, from 0
@@ -1375,8 +1328,7 @@ template <class C>
 bool holdsMarks(C const* begin, C const* end)
 {
     for (C const* p = begin; p < end; ++p) {
-        C c = *p;
-        if (c == C(',') || c == C('.') || c == C('\''))
+        if (fcIsDigitMark(*p))
             return true;
     }
     return false;
@@ -1439,9 +1391,9 @@ public:
             uint32_t c = static_cast<uint32_t>(sizeof(C) == 1 ? static_cast<unsigned char>(*p) : *p);
             uint16_t token;
             int step = 1;
-            if (c >= '0' && c <= '9') {
+            if (fcIsDigit(*p)) {
                 C const* run = p;
-                while (p + step < end && p[step] >= C('0') && p[step] <= C('9'))
+                while (p + step < end && fcIsDigit(p[step]))
                     ++step;
                 token = static_cast<uint16_t>(digitRunToken(static_cast<uint32_t>(*run), step));
             } else if (c < 0x80) {
@@ -1487,7 +1439,7 @@ public:
     // The bits of a shape in each format; null where it is not cached yet.
     uint8_t const* find(uint16_t const* key, int length, uint64_t* hashOut) const
     {
-        uint64_t hash = hashOf(key, length);
+        uint64_t hash = hashOf(key, key + length);
         *hashOut = hash;
         if (!m_entries.data)
             return nullptr;
@@ -1537,33 +1489,9 @@ private:
         uint16_t key[kMostTokens];
     };
 
-    static uint64_t hashOf(uint16_t const* key, int length)
-    {
-        uint64_t hash = 1469598103934665603ull;
-        for (int i = 0; i < length; ++i)
-            hash = (hash ^ key[i]) * 1099511628211ull;
-        return hash;
-    }
-
     ZBTArray<Entry> m_entries;
     int m_used = 0;
 };
-
-// Adds a cell at a place to a fact, the first one at each place kept with
-// its text, read as kind and value.
-void countFormFact(FCCellFact& fact, int place, int32_t line, int32_t column, ZBStringW const& text, int32_t kind,
-                   double value)
-{
-    if (fact.count[place]++ != 0)
-        return;
-    FCFactCell& first = fact.first[place];
-    first.line = line;
-    first.column = column;
-    first.text = keptText(text, kind);
-    first.kind = kind;
-    first.value = value;
-    first.what = 0;
-}
 
 // The readings a survey counts beside the run's own: at each of its
 // delimiters, every field read as the loader reads it in the run's format
@@ -1580,10 +1508,9 @@ public:
     // present: what the text may hold (FCReadingSurvey::present).
     Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
            FCReadingSurvey* out, unsigned present = ~0u)
-        : m_out(out), m_savedOn((present & (1u << kFCSurveyQuotedCommas)) != 0)
+        : m_out(out), m_savedOn((present & (1u << kFCSurveyQuotedCommas)) != 0), m_headLines(headLines)
     {
         out->present = present;
-        out->headLines = headLines;
         out->parser = parser;
         m_parsers[0] = parser;
         out->decimal[0] = parser.decimalSeparator;
@@ -1645,8 +1572,7 @@ public:
                 if (m_wide.block.data[i] == L',')
                     m_wide.block.data[i] = L'\t';
             }
-            m_quoted->counter.beginLine(line, m_wide.chars(), m_wide.chars() + m_wide.count);
-            m_quoted->value = false;
+            m_quoted->begin(line, m_wide.chars(), m_wide.chars() + m_wide.count);
         }
     }
 
@@ -1682,16 +1608,13 @@ public:
         }
         if (m_shared) {
             // Its cells came with the run's.
-            Reading<wchar_t>& r = *m_quoted;
-            wchar_t const* wide = m_wide.chars();
-            r.valueless.line(line, end > begin, ownFields > 1, r.value, &r.shape);
-            if (!r.counter.endLine(line, wide, wide + m_wide.count, r.value, ownFields))
+            if (!m_quoted->end(line, m_wide.chars(), m_wide.chars() + m_wide.count, end > begin, ownFields))
                 return fail();
         } else if (m_savedOn && !readSaved(line, begin, end, textGoesOn)) {
             return fail();
         }
-        m_out->lines = line + 1;
-        if (line + 1 == m_out->headLines)
+        m_lines = line + 1;
+        if (m_lines == m_headLines)
             snapshot(own);
         return true;
     }
@@ -1701,7 +1624,7 @@ public:
     void finish(Counter const& own)
     {
         addTallies();
-        if (m_out->lines < m_out->headLines || m_out->headLines == 0)
+        if (m_lines < m_headLines || m_headLines == 0)
             snapshot(own);
         for (int d = 0; d < kFCSurveyDelimiters; ++d) {
             if (m_readings[d]) {
@@ -1728,6 +1651,20 @@ private:
         Reading(ZBStringW const& set, bool merge, bool stable)
             : counter(&shape, stable, ownDelimiters(set)), delimiters(set, sizeof(T) > 1), merge(merge)
         {
+        }
+
+        // A line [from, to) begins.
+        void begin(int32_t line, T const* from, T const* to)
+        {
+            counter.beginLine(line, from, to);
+            value = false;
+        }
+        // The line ends: it held characters (some) and fields of them.
+        // False when memory ran out.
+        bool end(int32_t line, T const* from, T const* to, bool some, int fields)
+        {
+            valueless.line(line, some, fields > 1, value, &shape);
+            return counter.endLine(line, from, to, value, fields);
         }
 
         static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
@@ -1959,10 +1896,7 @@ private:
     {
         // Digits alone, as most numbers are, hold no mark.
         T const* p = begin;
-        while (p < end && static_cast<uint32_t>(sizeof(T) == 1 ? static_cast<unsigned char>(*p)
-                                                               : static_cast<uint32_t>(*p))
-                                  - '0'
-                              <= 9)
+        while (p < end && fcIsDigit(*p))
             ++p;
         if (p == end)
             return 0;
@@ -1972,16 +1906,12 @@ private:
         for (p = begin; p < end;) {
             uint32_t c = sizeof(T) == 1 ? static_cast<unsigned char>(*p) : static_cast<uint32_t>(*p);
             uint32_t token = c;
-            if (c - '0' <= 9) {
+            if (fcIsDigit(*p)) {
                 T const* run = p++;
-                while (p < end && static_cast<uint32_t>(sizeof(T) == 1 ? static_cast<unsigned char>(*p)
-                                                                       : static_cast<uint32_t>(*p))
-                                          - '0'
-                                      <= 9)
+                while (p < end && fcIsDigit(*p))
                     ++p;
-                ptrdiff_t step = p - run;
-                token = digitRunToken(c, step);
-            } else if (c == ',' || c == '.' || c == '\'') {
+                token = digitRunToken(c, p - run);
+            } else if (fcIsDigitMark(*p)) {
                 marks = true;
                 ++p;
             } else if ((c == '-' || c == '+') && p == begin) {
@@ -2108,9 +2038,9 @@ private:
             double value = 0;
             int32_t kind = kFCCellEmpty;
             m_parsers[f].parseText(shown.getChars(), &value, &kind);
-            countFormFact(fact, place, m_line, column, shown, kind, value);
-            if (kFCFormFactKinds[i] == kFCFactPassed)
-                fact.first[place].what = bits >> kFormPassedShift;
+            ++fact.count[place];
+            fact.first[place] = factCell(m_line, column, kind, value, shown,
+                                         kFCFormFactKinds[i] == kFCFactPassed ? bits >> kFormPassedShift : 0);
         }
     }
 
@@ -2215,8 +2145,7 @@ private:
     // Reading d of a line: its fields, each read, then the line's facts.
     bool readLine(int d, Reading<C>& r, int32_t line, C const* begin, C const* end, bool textGoesOn)
     {
-        r.counter.beginLine(line, begin, end);
-        r.value = false;
+        r.begin(line, begin, end);
         int fields = 0;
         if (!findChar(begin, end, C(kFCSurveyCharacters[d]))) {
             // The line is one field: read once for every reading whose
@@ -2234,8 +2163,7 @@ private:
         } else if (!readFields(d, r, begin, end, textGoesOn, &fields)) {
             return false;
         }
-        r.valueless.line(line, end > begin, fields > 1, r.value, &r.shape);
-        return r.counter.endLine(line, begin, end, r.value, fields);
+        return r.end(line, begin, end, end > begin, fields);
     }
 
     // The line [begin, end) read as one field, once for every reading
@@ -2259,19 +2187,18 @@ private:
     // it with tabs, read at its tabs.
     bool readSaved(int32_t line, C const* begin, C const* end, bool textGoesOn)
     {
+        Reading<wchar_t>& r = *m_quoted;
         if (!findChar(begin, end, C(',')) && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'))
             && (textGoesOn || !cutTail(begin, end))) {
             // Saved with tabs, a line of no comma, quote or tab is itself,
             // one field, which the other readings may have read already.
-            Reading<wchar_t>& r = *m_quoted;
             if (!oneField(begin, end, textGoesOn))
                 return false;
             if (m_oneHolds && !m_one.plain ? !copyChars(m_oneText, m_wide) : !charsOf(begin, end, m_wide))
                 return fail();
             wchar_t const* from = m_wide.chars();
             wchar_t const* to = from + m_wide.count;
-            r.counter.beginLine(line, from, to);
-            r.value = false;
+            r.begin(line, from, to);
             if (m_oneHolds) {
                 // The field's characters as the saved line's.
                 if (!m_one.plain && !copyChars(m_oneText, m_text))
@@ -2279,22 +2206,17 @@ private:
                 if (!feed(kFCSurveyQuotedCommas, r, 0, from, to, m_one, &m_oneScan))
                     return false;
             }
-            r.valueless.line(line, to > from, false, r.value, &r.shape);
-            return r.counter.endLine(line, from, to, r.value, 1);
+            return r.end(line, from, to, to > from, 1);
         }
         if (!charsOf(begin, end, m_wide) || !m_saved.room(m_wide.count))
             return false;
         m_saved.end(FCRawSheet::tabSavedLine(m_wide.chars(), m_wide.count, L',', m_saved.block.data));
-        Reading<wchar_t>& r = *m_quoted;
         wchar_t const* from = m_saved.chars();
         wchar_t const* to = from + m_saved.count;
-        r.counter.beginLine(line, from, to);
-        r.value = false;
+        r.begin(line, from, to);
         int fields = 0;
-        if (!readFields(kFCSurveyQuotedCommas, r, from, to, textGoesOn, &fields))
-            return false;
-        r.valueless.line(line, to > from, fields > 1, r.value, &r.shape);
-        return r.counter.endLine(line, from, to, r.value, fields);
+        return readFields(kFCSurveyQuotedCommas, r, from, to, textGoesOn, &fields)
+               && r.end(line, from, to, to > from, fields);
     }
 
     // The counts of the head's lines.
@@ -2321,6 +2243,8 @@ private:
     bool m_savedOn = true;    // the spreadsheet's reading is counted
     bool m_runCommas = false; // the run reads commas alone
     bool m_shared = false;    // the line read is the spreadsheet's as the run reads it
+    int32_t m_headLines;      // the lines of the head, whose counts are kept apart
+    int32_t m_lines = 0;      // the lines read
     int32_t m_line = 0;
     Reading<C>* m_readings[kFCSurveyDelimiters] = {};
     Reading<wchar_t>* m_quoted = nullptr; // the spreadsheet's reading
@@ -2364,14 +2288,6 @@ public:
     {
     }
 
-    int32_t rows = 0;    // lines up to the last that holds a value
-    int32_t columns = 0; // the most fields of a line
-    // The kinds of the first line's last field and of the first field of
-    // the last line that holds a value, and the first line's fields.
-    int32_t firstLineEndKind = kFCCellEmpty;
-    int32_t lastRowStartKind = kFCCellEmpty;
-    int32_t firstLineFields = 0;
-
     // Reads the next line, [p, lineEnd) without its end, past the
     // byte-order marks at its start; textGoesOn: more of the text follows
     // the line. False when memory ran out.
@@ -2409,8 +2325,6 @@ public:
                 ++fieldCount;
             }
         }
-        if (fieldCount > columns)
-            columns = fieldCount;
         if (m_sheet) {
             if (fieldCount > m_sheet->columnCount)
                 m_sheet->columnCount = fieldCount;
@@ -2439,8 +2353,6 @@ public:
         LineFields<C> fields(p, lineEnd, m_delimiters, m_merge);
         FCNumberForm form;
         FCNumberForm* formRead = facts ? &form : nullptr;
-        int32_t startKind = kFCCellEmpty;
-        int32_t endKind = kFCCellEmpty;
         for (int j = 0; j <= last && fields.next(&q, &fieldEnd); ++j) {
             if (fieldEnd <= q)
                 continue;
@@ -2455,11 +2367,6 @@ public:
                         return false;
                     cell->value = number;
                     cell->kind = kFCCellNumber;
-                } else {
-                    if (j == 0)
-                        startKind = kFCCellNumber;
-                    if (j == fieldCount - 1)
-                        endKind = kFCCellNumber;
                 }
                 value = true;
                 if (facts) {
@@ -2504,12 +2411,6 @@ public:
                     cell->setText(parsed);
                 }
             }
-            if (!cell) {
-                if (j == 0)
-                    startKind = kind;
-                if (j == fieldCount - 1)
-                    endKind = kind;
-            }
             value |= kind != kFCCellEmpty;
             if (facts) {
                 auto text = [this]() {
@@ -2533,26 +2434,12 @@ public:
                     badBytes(p, q, fieldEnd, textGoesOn || fieldEnd < lineEnd, j, kind, cellValue);
             }
         }
-        if (m_sheet && m_line < m_sheet->rowCount) {
-            // The sheet holds the kinds of the line's cells: they are not
-            // kept cell by cell.
-            startKind = m_sheet->cellAt(m_line, 0)->kind;
-            endKind = m_sheet->cellAt(m_line, fieldCount - 1)->kind;
-        }
         if (m_shape)
             m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
         if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value, fieldCount))
             return false;
         if (m_survey && !m_survey->endLine(m_line, p, lineEnd, textGoesOn, fieldCount, m_facts))
             return false;
-        if (value) {
-            rows = m_line + 1;
-            lastRowStartKind = startKind;
-        }
-        if (m_line == 0) {
-            firstLineEndKind = endKind;
-            firstLineFields = fieldCount;
-        }
         if (m_line == INT_MAX - 1)
             return false;
         ++m_line;
@@ -2575,7 +2462,7 @@ private:
     // line's end), a quoted cell holds the line break between them.
     __attribute__((noinline)) void quotedBreak(C const* begin, C const* end)
     {
-        auto delimits = [](C c) { return c == C(',') || c == C(';') || c == C('\t') || c == C('|'); };
+        auto delimits = [](C c) { return fcHeldDelimiterBit(c) != 0; };
         int quotes = 0;
         C const* first = nullptr;
         C const* last = nullptr;
@@ -2639,7 +2526,7 @@ private:
                 bad += n;
                 first = first < 0 ? at : first;
                 ends |= digitBefore;
-            } else if (n == 1 && begin[at] >= '0' && begin[at] <= '9') {
+            } else if (n == 1 && fcIsDigit(begin[at])) {
                 digitBefore = true;
                 digitAfter |= ends;
             }
@@ -2657,14 +2544,10 @@ private:
         if (kind != kFCCellNumber || !digitAfter)
             return;
         if (shape.badCuts++ == 0) {
-            FCFactCell& cut = shape.firstBadCut;
-            cut.line = m_line;
-            cut.column = column;
-            cut.kind = kind;
-            cut.value = value;
-            cut.text = m_text;
-            cut.text.trimLeft();
-            cut.text.trimRight();
+            ZBStringW trimmed = m_text;
+            trimmed.trimLeft();
+            trimmed.trimRight();
+            shape.firstBadCut = factCell(m_line, column, kind, value, trimmed);
         }
     }
 
@@ -2689,7 +2572,7 @@ bool loadLines(LineReader<C>& reader, C const* begin, C const* end)
 {
     C const* stop = findStop(begin, end);
     for (C const* p = begin;;) {
-        C const* lineFeed = findLineFeed(p, stop);
+        C const* lineFeed = findChar(p, stop, C('\n'));
         C const* lineEnd = lineFeed ? lineFeed : stop;
         if (lineEnd > p && lineEnd[-1] == C('\r'))
             --lineEnd;
@@ -2849,7 +2732,7 @@ bool endsOrYear(wchar_t const* p)
     while (*p == L' ' || *p == L'.' || *p == L'-' || *p == L'/' || *p == L'\'' || *p == L',')
         ++p;
     int digits = 0;
-    while (*p >= L'0' && *p <= L'9') {
+    while (fcIsDigit(*p)) {
         ++digits;
         ++p;
     }
@@ -2873,13 +2756,13 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
         ++p;
     // A year first: "2024-03", "2023 Q1".
     int digits = 0;
-    while (p[digits] >= L'0' && p[digits] <= L'9')
+    while (fcIsDigit(p[digits]))
         ++digits;
     if (digits == 4) {
         wchar_t const* q = p + 4;
-        if ((*q == L'-' || *q == L'/') && q[1] >= L'0' && q[1] <= L'9') {
+        if ((*q == L'-' || *q == L'/') && fcIsDigit(q[1])) {
             int month = q[1] - L'0';
-            if (q[2] >= L'0' && q[2] <= L'9')
+            if (fcIsDigit(q[2]))
                 month = month * 10 + (q[2] - L'0');
             return month >= 1 && month <= 12;
         }
@@ -2902,7 +2785,7 @@ bool FCRawSheet::isPeriod(int32_t kind, double value, wchar_t const* chars)
             ++q;
         int n = 0;
         int number = 0;
-        while (q[n] >= L'0' && q[n] <= L'9' && n < 5) {
+        while (fcIsDigit(q[n]) && n < 5) {
             number = number * 10 + (q[n] - L'0');
             ++n;
         }
@@ -3123,11 +3006,13 @@ bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
     m_reader->reader.finish();
     m_reader->shape.survey = m_reader->surveyed;
     *shape = m_reader->shape;
-    *rows = m_reader->reader.rows;
-    *columns = m_reader->reader.columns;
-    LineReader<wchar_t> const& read = m_reader->reader;
-    m_rowEndKind = read.firstLineFields == read.columns ? read.firstLineEndKind : kFCCellEmpty;
-    m_lastRowStartKind = read.lastRowStartKind;
+    // The scan reads every line's facts: the rows, columns and kinds are
+    // theirs.
+    FCReadFacts const& facts = shape->facts;
+    *rows = facts.rows;
+    *columns = facts.fields;
+    m_rowEndKind = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
+    m_lastRowStartKind = facts.lastRowStartKind;
     return true;
 }
 
@@ -3140,24 +3025,20 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
     if (text && size > size_t(INT32_MAX)) {
         // Sizes are 32-bit counts throughout; a longer text is not split.
         loaded = false;
-    } else if (text && wide && size >= 4) {
-        Delimiters set(delimiters, true);
-        size_t n = size / 4;
+    } else if (text && (wide ? size >= 4 : size > 0)) {
+        Delimiters set(delimiters, wide);
+        FCTextShape* into = shape ? &seen : nullptr;
         if (set.failed) {
             loaded = false;
-        } else {
+        } else if (wide) {
+            size_t n = size / 4;
             ZBTArray<wchar_t> aligned;
             wchar_t const* chars = alignedChars(text, n, aligned);
-            loaded = chars
-                     && loadWhole(*this, chars, chars + n, set, delimiters, merge, invariant, shape ? &seen : nullptr,
-                                  survey);
+            loaded = chars && loadWhole(*this, chars, chars + n, set, delimiters, merge, invariant, into, survey);
+        } else {
+            char const* chars = static_cast<char const*>(text);
+            loaded = loadWhole(*this, chars, chars + size, set, delimiters, merge, invariant, into, survey);
         }
-    } else if (text && !wide && size > 0) {
-        Delimiters set(delimiters, false);
-        char const* chars = static_cast<char const*>(text);
-        loaded = !set.failed
-                 && loadWhole(*this, chars, chars + size, set, delimiters, merge, invariant, shape ? &seen : nullptr,
-                              survey);
     }
     if (shape) {
         *shape = loaded ? seen : FCTextShape();
@@ -3184,7 +3065,7 @@ bool FCRawSheet::loadTextFile(ZBStringW const& path, ZBStringW const& delimiters
     if (shape)
         *shape = FCTextShape();
     ZBTArray<char> buffer;
-    int read = readWholeFile(path, wide, buffer);
+    int read = readTextFile(path, wide, buffer);
     if (read == kFCTextRead && !loadText(buffer.data, size_t(buffer.count), delimiters, merge, wide, false,
                                          detectTitles, shape))
         read = kFCTextNoMemory;
@@ -3211,14 +3092,26 @@ wchar_t const* fcTextStatusCause(int status)
     }
 }
 
-bool FCRawSheet::readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out)
-{
-    return readWholeFile(path, wide, out) == kFCTextRead;
-}
-
 int FCRawSheet::readTextFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
 {
-    return readWholeFile(path, wide, out);
+    out.clear();
+    FILE* file = zbx_fopen_rb(path.getChars());
+    if (!file)
+        return errno == ENOENT || errno == ENOTDIR ? kFCTextMissing : kFCTextUnreadable;
+    int status = readStream(file, wide, out);
+    zbx_fclose(file);
+    if (status == kFCTextRead) {
+        // A file of a byte-order mark alone holds no text, as an empty one.
+        size_t unit = wide ? sizeof(wchar_t) : 1;
+        size_t units = (size_t(out.count) - unit) / unit;
+        size_t mark = wide ? zbByteOrderMarkLength(reinterpret_cast<wchar_t const*>(out.data), units)
+                           : zbByteOrderMarkLength(out.data, units);
+        if (mark > 0 && mark == units) {
+            out.clear();
+            status = kFCTextEmpty;
+        }
+    }
+    return status;
 }
 
 int FCRawSheet::readStream(FILE* stream, bool wide, ZBTArray<char>& out)
@@ -3343,9 +3236,17 @@ int FCRawSheet::toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& 
     }
 
     char* p = out.data;
+    // A delimiter or a line end: a wide character, or its UTF-8 sequence.
     auto putChar = [&](wchar_t c) {
-        memcpy(p, &c, sizeof c);
-        p += sizeof c;
+        if (wide) {
+            memcpy(p, &c, sizeof c);
+            p += sizeof c;
+        } else if (c == delimiter) {
+            memcpy(p, delimiterBytes, size_t(delimiterLength));
+            p += delimiterLength;
+        } else {
+            *p++ = static_cast<char>(c);
+        }
     };
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
@@ -3360,22 +3261,11 @@ int FCRawSheet::toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& 
                 p += zbx_wcs_encode_utf8(chars, length, p, static_cast<int>(out.data + total - p));
             }
             if (c + 1 < columnCount) {
-                if (wide)
-                    putChar(delimiter);
-                else
-                    for (int i = 0; i < delimiterLength; ++i)
-                        *p++ = delimiterBytes[i];
+                putChar(delimiter);
             } else {
-                if (crlf) {
-                    if (wide)
-                        putChar(L'\r');
-                    else
-                        *p++ = '\r';
-                }
-                if (wide)
-                    putChar(L'\n');
-                else
-                    *p++ = '\n';
+                if (crlf)
+                    putChar(L'\r');
+                putChar(L'\n');
             }
         }
     }

@@ -604,14 +604,14 @@ TEST(RawSheetText, ReadFileBuffer)
     ASSERT_TRUE(dir.write("empty.txt", ""));
 
     ZBTArray<char> buffer;
-    ASSERT_TRUE(FCRawSheet::readFileBuffer(dir.wide("abc.txt"), false, buffer));
+    ASSERT_EQ(FCRawSheet::readTextFile(dir.wide("abc.txt"), false, buffer), kFCTextRead);
     EXPECT_EQ(std::string(buffer.data, size_t(buffer.count)), std::string("abc\0", 4));
 
     // Wide: the length cut to a multiple of four, then four zero bytes.
-    ASSERT_TRUE(FCRawSheet::readFileBuffer(dir.wide("six.txt"), true, buffer));
+    ASSERT_EQ(FCRawSheet::readTextFile(dir.wide("six.txt"), true, buffer), kFCTextRead);
     EXPECT_EQ(std::string(buffer.data, size_t(buffer.count)), std::string("abcd\0\0\0\0", 8));
 
-    EXPECT_FALSE(FCRawSheet::readFileBuffer(dir.wide("empty.txt"), false, buffer));
+    EXPECT_NE(FCRawSheet::readTextFile(dir.wide("empty.txt"), false, buffer), kFCTextRead);
     EXPECT_EQ(buffer.data, nullptr);
     EXPECT_EQ(buffer.count, 0);
 }
@@ -632,7 +632,7 @@ TEST(RawSheetText, FilesTooLongForThirtyTwoBitsAreRefused)
         if (!sized)
             GTEST_SKIP() << "no sparse files here";
         ZBTArray<char> buffer;
-        EXPECT_FALSE(FCRawSheet::readFileBuffer(dir.wide("big.txt"), false, buffer));
+        EXPECT_NE(FCRawSheet::readTextFile(dir.wide("big.txt"), false, buffer), kFCTextRead);
         EXPECT_EQ(buffer.data, nullptr);
         FCRawSheet sheet;
         EXPECT_FALSE(sheet.loadTextFile(dir.wide("big.txt"), ZBStringW(L";"), false, true, false));
