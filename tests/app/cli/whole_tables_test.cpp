@@ -863,7 +863,7 @@ Writer const kCellWriters[] = {
      [](Grid const& g) { return spreadsheet(g, kLong, ",", kPlain, {"-d", ","}); }, true, false, false},
     {"a middle column empty until late", kLate, 0, kLong, lateMiddle<0>, true, false, false, nullptr, "line", false,
      false, lateMiddle<0>},
-    {"an untitled middle column empty until late", kLate, 0, kLong, lateMiddle<1>, true, false, false, nullptr, "line",
+    {"an untitled middle column empty until late", kLate, 0, kLong, lateMiddle<1>, true, false, true, nullptr, "line",
      false, false, lateMiddle<1>},
     {"XY temperatures beside two series", kFraction, 0, kLong, sharedX, false, false, false, nullptr, "xy", true, false,
      sharedXCopied},
