@@ -138,6 +138,15 @@ struct FCEditList {
         edits[count++] = edit;
         return true;
     }
+    // Adds an edit of kind, of a column (from 1) and a text where given.
+    bool add(int32_t kind, int32_t column = 0, ZBStringW const& text = ZBStringW())
+    {
+        FCTextEdit edit;
+        edit.kind = kind;
+        edit.column = column;
+        edit.text = text;
+        return add(edit);
+    }
 };
 
 // The edits of whole lines a head sheet calls for: lines of one cell above
@@ -176,9 +185,6 @@ struct FCHeadForm {
     // that every reading of it shares.
     int64_t badBytes = 0;
     int64_t badCuts = 0;
-    // The cells in double quotes that hold a line break, whose lines every
-    // reading reads as rows (FCTextShape).
-    int64_t quotedBreaks = 0;
     // The columns of the whole text that hold something (FCReadFacts::
     // heldColumns): a column empty in the head is empty only where the
     // lines beyond it leave it empty too. All ones where not known.
