@@ -1323,20 +1323,16 @@ double markedValue(Context const& context, Load const& load, FCEditList const& e
     return value;
 }
 
-// Another number format of a reading (its load, edits, view): the one of
-// the same faults that reads other values (a number of the head, or the
-// first of one mark before three digits in the whole text, read
-// otherwise), of the fewest faults of magnitudes; with fewerLikenesses,
-// only one of fewer of them than the reading's. Neither the reading's
-// format nor the run's. False for none.
-bool formatRival(Context const& context, Reading const& best, bool fewerLikenesses, Reading* rival,
-                 ZBStringW* sample)
+// Another number format of a reading (its load, edits, view; head: its
+// sheet, which reads values): the one of the same faults that reads other
+// values (a number of the head, or the first of one mark before three
+// digits in the whole text, read otherwise), of the fewest faults of
+// magnitudes; with fewerLikenesses, only one of fewer of them than the
+// reading's. Neither the reading's format nor the run's. False for none.
+bool formatRival(Context const& context, Reading const& best, FCRawSheet const& head, Values const& values,
+                 bool fewerLikenesses, Reading* rival, ZBStringW* sample)
 {
     FCReading const& run = context.run;
-    FCRawSheet head;
-    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load))
-        return false;
-    Values values = valuesOf(head, best.titleRow, best.titleColumn);
     ZBStringW markedText;
     double marked = markedValue(context, best.load, best.edits, &markedText);
     bool found = false;
@@ -1382,9 +1378,9 @@ bool formatRival(Context const& context, Reading const& best, bool fewerLikeness
 }
 
 // The second reading beside the best one, where one scores as it does and
-// reads other values: its first row or column (a line of labels) read the
-// other way; another number format; an XY chart's first column as the X
-// values every series shares. rivalLine as FCJudgement's; 0 for none.
+// reads other values: its first row or column (a line of labels, a lone
+// year) read the other way; another number format. rivalLine as
+// FCJudgement's; 0 for none.
 int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStringW* sample)
 {
     FCRawSheet head;
@@ -1438,7 +1434,7 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
     bool runsFormat = sameFormat(run, best.load.decimal, best.load.thousands);
     if (runsFormat && (run.formatGiven || best.score.magnitudes == 0))
         return 0;
-    return formatRival(context, best, runsFormat, rival, sample) ? 3 : 0;
+    return formatRival(context, best, head, values, runsFormat, rival, sample) ? 3 : 0;
 }
 
 // Whether the facts of the whole text show numbers whose marks another
@@ -1537,8 +1533,6 @@ FCJudgement judge(Context const& context, bool check)
         if (runs && !current.set)
             return judgement;
     }
-    if (ranking.count == 0)
-        return judgement;
     // Quotes split at a delimiter: the table saved with tabs as a
     // spreadsheet saves it (the quotes taken off, the delimiters outside
     // them made tabs), read with tabs, in each number format tried.

@@ -542,8 +542,9 @@ bool isNoteRow(FCRawSheet const& sheet, int r)
 }
 
 // Adds a drop of lines [first, first + count) (from 0; count -1: to the
-// end) for reason.
-void addDrop(FCRawSheet const& sheet, FCEditList& edits, int first, int count, int reason)
+// end) for reason, and marks them dropped (dropped[r] for each row r of
+// the head).
+void addDrop(FCRawSheet const& sheet, FCEditList& edits, bool* dropped, int first, int count, int reason)
 {
     FCTextEdit edit;
     edit.kind = kFCEditDropLines;
@@ -564,6 +565,8 @@ void addDrop(FCRawSheet const& sheet, FCEditList& edits, int first, int count, i
             edit.text = width == 1 ? sheet.cellAt(r, 0)->text() : line;
         }
     }
+    for (int r = first; r < last && r < sheet.rowCount && r < kFCHeadLines; ++r)
+        dropped[r] = true;
     edits.add(edit);
 }
 
@@ -581,23 +584,17 @@ bool emptyColumn(FCRawSheet const& sheet, FCHeadForm const& form, int c)
 // none), the first to *first.
 int columnIndex(FCRawSheet const& sheet, int c, double* first)
 {
-    double values[kMostNumbers];
     int n = 0;
     for (int r = 1; r < sheet.rowCount && n < kMostNumbers; ++r) {
         Cell const& cell = *sheet.cellAt(r, c);
         if (cell.kind == kFCCellEmpty)
             continue;
-        if (cell.kind != kFCCellNumber || cell.value != std::floor(cell.value))
+        bool next = n == 0 ? cell.value == 0 || cell.value == 1 : cell.value == *first + n;
+        if (cell.kind != kFCCellNumber || !next)
             return 0;
-        values[n++] = cell.value;
+        if (n++ == 0)
+            *first = cell.value;
     }
-    if (n < 1 || (values[0] != 0 && values[0] != 1))
-        return 0;
-    for (int i = 1; i < n; ++i) {
-        if (values[i] != values[i - 1] + 1)
-            return 0;
-    }
-    *first = values[0];
     return n;
 }
 
@@ -753,9 +750,8 @@ void gluedPieces(FCRawSheet const& sheet, FCReadingScore& score)
     }
 }
 
-} // namespace
-
-int fcJudgeLinesAbove(FCRawSheet const& sheet)
+// The lines of one cell above a table of several, at most three.
+int linesAbove(FCRawSheet const& sheet)
 {
     int rows = sheet.rowCount;
     if (rows < 2)
@@ -797,6 +793,8 @@ int fcJudgeLinesAbove(FCRawSheet const& sheet)
     return above;
 }
 
+} // namespace
+
 void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FCEditList& edits)
 {
     int rows = sheet.rowCount;
@@ -823,11 +821,9 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
         edit.text = header;
         edits.add(edit);
     } else {
-        top = fcJudgeLinesAbove(sheet);
+        top = linesAbove(sheet);
         if (top > 0)
-            addDrop(sheet, edits, 0, top, kFCStrayAbove);
-        for (int r = 0; r < top; ++r)
-            dropped[r] = true;
+            addDrop(sheet, edits, dropped, 0, top, kFCStrayAbove);
     }
     if (width < 2)
         return;
@@ -839,13 +835,10 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
     for (int r = top; r < limit; ++r) {
         if (dropped[r])
             continue;
-        if (isRuleRow(sheet, r)) {
-            addDrop(sheet, edits, r, 1, kFCStrayRule);
-            dropped[r] = true;
-        } else if (r > first && first < limit && sameRow(sheet, r, first) && !rowHoldsNumbers(sheet, r)) {
-            addDrop(sheet, edits, r, 1, kFCStrayRepeat);
-            dropped[r] = true;
-        }
+        if (isRuleRow(sheet, r))
+            addDrop(sheet, edits, dropped, r, 1, kFCStrayRule);
+        else if (r > first && first < limit && sameRow(sheet, r, first) && !rowHoldsNumbers(sheet, r))
+            addDrop(sheet, edits, dropped, r, 1, kFCStrayRepeat);
     }
 
     // Empty lines: before the table, inside it, or before what follows it
@@ -871,14 +864,10 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
         bool secondTable = r > first && !rowHoldsNumbers(sheet, end) && end + 1 < limit
                            && rowHoldsNumbers(sheet, end + 1) && rowCells(sheet, end) >= 2;
         if (r > first && (notes || secondTable)) {
-            addDrop(sheet, edits, r, -1, notes ? kFCStrayNote : kFCStraySecondTable);
-            for (int k = r; k < limit; ++k)
-                dropped[k] = true;
+            addDrop(sheet, edits, dropped, r, -1, notes ? kFCStrayNote : kFCStraySecondTable);
             break;
         }
-        addDrop(sheet, edits, r, end - r, kFCStrayEmpty);
-        for (int k = r; k < end; ++k)
-            dropped[k] = true;
+        addDrop(sheet, edits, dropped, r, end - r, kFCStrayEmpty);
         r = end - 1;
     }
 
@@ -890,11 +879,8 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
         bool notes = true;
         for (int r = below; r < limit && notes; ++r)
             notes = dropped[r] || rowCells(sheet, r) == 0 || isNoteRow(sheet, r);
-        if (notes) {
-            addDrop(sheet, edits, below, -1, kFCStrayNote);
-            for (int r = below; r < limit; ++r)
-                dropped[r] = true;
-        }
+        if (notes)
+            addDrop(sheet, edits, dropped, below, -1, kFCStrayNote);
     }
 
     // A second line of titles: the line after the first one kept holds
@@ -922,7 +908,7 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
         int aCells = rowCells(sheet, a);
         if (texts && aCells >= 2) {
             if (delimiter == L' ') {
-                addDrop(sheet, edits, b, 1, kFCStrayRepeat);
+                addDrop(sheet, edits, dropped, b, 1, kFCStrayRepeat);
             } else {
                 FCTextEdit edit;
                 edit.kind = kFCEditReplaceLines;
@@ -1205,17 +1191,7 @@ bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int l
         beside = true;
         double otherSize = 0;
         bool sequence = lineNumbers(sheet, row, line, from, to, others, &m) && isSequence(others, m, &otherSize);
-        if (!sequence) {
-            double largest = 0;
-            for (int p = from; p < to; ++p) {
-                Cell const& cell = lineCell(sheet, row, line, p);
-                if (cell.kind == kFCCellNumber)
-                    largest = std::fmax(largest, std::fabs(cell.value));
-            }
-            otherSize = largest;
-        }
-        bool apart = size >= otherSize * 10 || otherSize >= size * 10;
-        unlike = unlike || !sequence || apart;
+        unlike = unlike || !sequence || size >= otherSize * 10 || otherSize >= size * 10;
     }
     return beside && unlike;
 }
@@ -1238,7 +1214,12 @@ bool fcJudgeLoneYear(FCRawSheet const& sheet, bool row, int from, int to)
     return numbers == 1 && year == std::floor(year) && year >= 1900 && year <= 2100;
 }
 
-int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
+namespace {
+
+// The days of a stock chart of four lines in the view that break their
+// own high and low, with the lines that hold every day's highest and
+// lowest price.
+int brokenDays(FCReadingView const& view, int* highLine, int* lowLine)
 {
     FCRawSheet const& sheet = *view.sheet;
     int firstLine = view.inRows ? (view.titleRow ? 1 : 0) : (view.titleColumn ? 1 : 0);
@@ -1257,7 +1238,7 @@ int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
         double v[4];
         bool whole = true;
         for (int i = 0; i < 4 && whole; ++i) {
-            Cell const& cell = view.inRows ? *sheet.cellAt(firstLine + i, day) : *sheet.cellAt(day, firstLine + i);
+            Cell const& cell = lineCell(sheet, view.inRows, firstLine + i, day);
             whole = cell.kind == kFCCellNumber;
             v[i] = cell.value;
         }
@@ -1281,8 +1262,6 @@ int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
     }
     return broken;
 }
-
-namespace {
 
 // Whether the first line (row 0 when row, else column 0) at positions
 // [from, to) holds titles of the lines across it, judged against the lines
@@ -1387,10 +1366,22 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
     return unnamed ? 1 : 0;
 }
 
-} // namespace
-
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
-                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat)
+// The faults of the cells where values stand, from the facts of a reading
+// (past the title lines the flags give), whatever the orientation: words,
+// missing values' marks aside, numbers read in part or with marks passed
+// over, dates written with dots, split quotes, a pie's negative values.
+// rows: the table's rows, which weigh a table without values; decimal and
+// thousands: the reading's separators, against which the marks before
+// three digits are judged by what the whole numbers of their series make of
+// them (FCReadFacts::rowsForThousands).
+// The magnitudes of numbers are compared within one quantity only: the
+// lines across a first column or row of periods (FCReadFacts::
+// columnPeriods), else the series the reading reads (inRows: its rows,
+// else its columns).
+// otherFormat: the format is another than the run's, and the cells of the
+// title lines it reads in part or against their form count too.
+FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
+                          FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat)
 {
     FCReadingScore score;
     bool hasX = false;
@@ -1419,12 +1410,15 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         return f;
     };
     // A fault of the cells where values stand; with titles, of the title
-    // lines' cells too.
-    auto cellFault = [&](int fault, int fact, bool titles = false) {
+    // lines' cells too. Null where no cell shows it.
+    auto cellFault = [&](int fault, int fact, bool titles = false) -> FCScoredFault* {
         bool row = titleRow && !titles, column = titleColumn && !titles;
         int64_t n = facts.cells[fact].cells(row, column);
-        if (n > 0)
-            add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column)).textSample = false;
+        if (n <= 0)
+            return nullptr;
+        FCScoredFault& f = add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column));
+        f.textSample = false;
+        return &f;
     };
 
     // Words where values stand: a date counts its days, a value only on an
@@ -1450,12 +1444,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     cellFault(kFCFaultGluedNumbers, kFCFactLooseSpace);
 
     // Quotes split at a delimiter, wherever they stand.
-    FCCellFact const& quotes = facts.cells[kFCFactSplitQuote];
-    int64_t split = quotes.cells(false, false);
-    if (split > 0) {
-        FCScoredFault& f = add(kFCFaultSplitQuotes, kCell * split, split, quotes.firstCell(false, false));
-        f.textSample = true;
-        f.sampleEnd = quotes.firstCell(false, false)->closing;
+    if (FCScoredFault* f = cellFault(kFCFaultSplitQuotes, kFCFactSplitQuote, true)) {
+        f->textSample = true;
+        f->sampleEnd = facts.cells[kFCFactSplitQuote].firstCell(false, false)->closing;
     }
 
     // Cells that hold another reading's delimiter: fields glued into one.
@@ -1519,6 +1510,8 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     return score;
 }
 
+} // namespace
+
 FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore const& head)
 {
     FCRawSheet const& sheet = *view.sheet;
@@ -1536,8 +1529,8 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.inRows, view.rows, takes,
-                                 sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator, view.otherFormat));
+    score.join(scoreFacts(*view.facts, view.titleRow, view.titleColumn, view.inRows, view.rows, takes,
+                          sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator, view.otherFormat));
 
     // A first line (row 0 where row, else column 0) of titles read as
     // values, or of values read as titles (not a line of labels, which
@@ -1627,7 +1620,7 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         score.add(kFCFaultStockSeries, kCell * off * (categories > 1 ? categories : 1)).count = seriesLines;
     }
     if (takes.stock && seriesLines == 4) {
-        int broken = fcJudgeBrokenDays(view, &score.highLine, &score.lowLine);
+        int broken = brokenDays(view, &score.highLine, &score.lowLine);
         if (broken > 0)
             score.add(kFCFaultStockOrder, kCell * broken).count = broken;
     }
