@@ -147,9 +147,9 @@ struct Context {
     Scans* scans; // the whole scans made so far
 };
 
-// Whether a head's line of cells was cut (FCTextShape::headCut): the cells
-// of its rows of two cells or more that every one of them holds whole (a
-// row of one cell is a line too short to be cut: a title).
+// The columns a head whose lines were cut (FCTextShape::headCut) holds
+// whole: the cells of its rows of two cells or more that every one of them
+// holds whole (a row of one cell is a line too short to be cut: a title).
 int cornerColumns(FCRawSheet const& head)
 {
     int whole = head.columnCount;
@@ -184,9 +184,7 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
     if (!head.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), load.delimiters, load.merge, true,
                        false, false, seen))
         return false;
-    if (!context.shape->headCut)
-        return true;
-    if (head.columnCount < 2)
+    if (!context.shape->headCut || head.columnCount < 2)
         return true;
     int whole = cornerColumns(head);
     if (whole < 2)
@@ -599,45 +597,6 @@ FCReadingScore scoreView(FCRawSheet const& head, HeadScore const& scored, Contex
     return fcJudgeScoreView(view, context.takes, scored.shared);
 }
 
-// The views of one head sheet: every orientation and pair of title flags.
-// The reading of the run's flags and orientation goes to *own when given;
-// every view is offered to the ranking. seen: what the load of the head
-// saw.
-void scoreSheet(FCRawSheet const& head, FCTextShape const& seen, Context const& context, Load const& load,
-                FCEditList const& edits, int baseChanges, bool readRow, bool readColumn, Ranking& ranking,
-                Reading* own)
-{
-    HeadScore const scored = scoreHead(head, seen.facts, context, load, edits);
-    FCReading const& run = context.run;
-    for (int orientation = 0; orientation < 2; ++orientation) {
-        bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
-        for (int flags = 0; flags < 4; ++flags) {
-            bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
-            bool titleColumn = flags < 2 ? readColumn : !readColumn;
-            FCReadingScore score = scoreView(head, scored, context, load, inRows, titleRow, titleColumn,
-                                             run.titlesInFirstRow, run.titlesInFirstColumn);
-            score.edits = edits.count;
-            score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
-            bool isOwn = own && orientation == 0 && flags == 0;
-            if (!isOwn && !ranking.wants(score))
-                continue;
-            Reading reading;
-            reading.score = score;
-            reading.load = load;
-            reading.edits = edits;
-            reading.inRows = inRows;
-            reading.titleRow = titleRow;
-            reading.titleColumn = titleColumn;
-            reading.readRow = readRow;
-            reading.readColumn = readColumn;
-            reading.set = true;
-            if (isOwn)
-                *own = reading;
-            ranking.offer(reading);
-        }
-    }
-}
-
 // Appends the edits of more to edits; false where they do not fit.
 bool joinEdits(FCEditList& edits, FCEditList const& more)
 {
@@ -656,9 +615,11 @@ ZBStringW readingText(Context const& context, Load const& load, FCEditList const
     return fcEditedText(context.shape->head, edits.edits, edits.count, load.delimiters, load.merge);
 }
 
-// Scores the head edited with edits and read with load; the sheet read
-// stays in head, and what its load saw in *seen, for the edits it calls
-// for. False where it could not be read.
+// Scores the head edited with edits and read with load, in every
+// orientation and pair of title flags: each view is offered to the
+// ranking, the one of the run's flags and orientation goes to *own when
+// given. The sheet read stays in head, and what its load saw in *seen,
+// for the edits it calls for. False where it could not be read.
 bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load const& load,
                FCEditList const& edits, int changes, Ranking& ranking, Reading* own)
 {
@@ -671,7 +632,26 @@ bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load
         readRow = context.sheet->titlesInFirstRow;
         readColumn = context.sheet->titlesInFirstColumn;
     }
-    scoreSheet(head, *seen, context, load, edits, changes, readRow, readColumn, ranking, own);
+    HeadScore const scored = scoreHead(head, seen->facts, context, load, edits);
+    FCReading const& run = context.run;
+    for (int orientation = 0; orientation < 2; ++orientation) {
+        bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
+        for (int flags = 0; flags < 4; ++flags) {
+            bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
+            bool titleColumn = flags < 2 ? readColumn : !readColumn;
+            FCReadingScore score = scoreView(head, scored, context, load, inRows, titleRow, titleColumn,
+                                             run.titlesInFirstRow, run.titlesInFirstColumn);
+            score.edits = edits.count;
+            score.changes = changes + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
+            bool isOwn = own && orientation == 0 && flags == 0;
+            if (!isOwn && !ranking.wants(score))
+                continue;
+            Reading reading = {score, load, edits, inRows, titleRow, titleColumn, readRow, readColumn, true};
+            if (isOwn)
+                *own = reading;
+            ranking.offer(reading);
+        }
+    }
     return true;
 }
 
@@ -803,13 +783,6 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
         }
         return seen;
     }
-    if (fault == kFCFaultQuotedBreaks) {
-        seen.fault = fault;
-        seen.line = shape.breakOpens + 1;
-        seen.column = shape.breakCloses + 1;
-        seen.count = shape.quotedBreaks;
-        return seen;
-    }
     seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
     seen.sample = evidence.sample;
     seen.sampleEnd = evidence.sampleEnd;
@@ -842,28 +815,28 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
     }
 }
 
-// The lines without a value before or inside the whole table, into seen
-// (those between the table and the notes below it go with the notes);
-// false for none.
-bool emptyLines(Context const& context, FCFaultSeen& seen)
+// The lines without a value before or inside the whole table (those
+// between the table and the notes below it go with the notes); none for
+// none.
+FCFaultSeen emptyLines(Context const& context)
 {
+    FCFaultSeen seen;
     FCReadFacts const& facts = context.shape->facts;
     FCReadingSurvey const* survey = context.shape->survey;
     if (!survey)
-        return false;
+        return seen;
     auto inTable = [](FCReadFacts const& f) { return f.notesFrom >= 0 ? f.valuelessInTable : f.valuelessLines; };
     int64_t count = inTable(facts) - inTable(survey->head.own);
     int32_t first = facts.firstValueless >= context.shape->headLines ? facts.firstValueless : facts.lastValueless;
     if (count <= 0 || first < 0)
-        return false;
-    seen = FCFaultSeen();
+        return seen;
     seen.fault = kFCFaultEmptyLines;
     seen.line = first + 1;
     seen.count = count;
     seen.lineForm = context.shape->valuelessForm;
     seen.lineText = context.shape->valuelessText;
     valuelessDrops(facts, seen);
-    return true;
+    return seen;
 }
 
 // The edits that remove every line a fault of lines of a reading names
@@ -917,10 +890,7 @@ FCFaultSeen stayingFault(FCReadingScore const& score, Context const& context)
     int fault = firstFault(kStayingOrder, score);
     if (fault != kFCFaultNone)
         return seenOf(fault, score.faults[fault], *context.shape);
-    FCFaultSeen seen;
-    if (!context.whole)
-        emptyLines(context, seen);
-    return seen;
+    return context.whole ? FCFaultSeen() : emptyLines(context);
 }
 
 // The lines of a one-column head that show its fields: the last line of a
@@ -1753,7 +1723,10 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     if (shape.quotedBreaks > 0) {
         // Lines that a cell's line break made are no lines of the table:
         // no reading of them, nor an edit of them, is sound.
-        judgement.found = seenOf(kFCFaultQuotedBreaks, FCScoredFault(), shape);
+        judgement.found.fault = kFCFaultQuotedBreaks;
+        judgement.found.line = shape.breakOpens + 1;
+        judgement.found.column = shape.breakCloses + 1;
+        judgement.found.count = shape.quotedBreaks;
         judgement.stays = judgement.found;
         return judgement;
     }

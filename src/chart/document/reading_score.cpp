@@ -1396,8 +1396,9 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
             return y;
         return x;
     };
-    // A fault of n cells, shown by the first one.
-    auto add = [&](int fault, int64_t weight, int64_t n, FCFactCell const* first) -> FCScoredFault& {
+    // A fault of n cells, shown by the first one (read as a text, or as a
+    // number: textSample).
+    auto add = [&](int fault, int64_t weight, int64_t n, FCFactCell const* first, bool textSample) -> FCScoredFault& {
         FCScoredFault& f = score.add(fault, weight);
         f.count += n;
         if (first && f.sample.isEmpty()) {
@@ -1405,8 +1406,8 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
             f.value = first->value;
             f.line = first->line + 1;
             f.column = first->column + 1;
-            f.textSample = first->kind != kFCCellNumber;
         }
+        f.textSample = textSample;
         return f;
     };
     // A fault of the cells where values stand; with titles, of the title
@@ -1414,11 +1415,7 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
     auto cellFault = [&](int fault, int fact, bool titles = false) -> FCScoredFault* {
         bool row = titleRow && !titles, column = titleColumn && !titles;
         int64_t n = facts.cells[fact].cells(row, column);
-        if (n <= 0)
-            return nullptr;
-        FCScoredFault& f = add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column));
-        f.textSample = false;
-        return &f;
+        return n > 0 ? &add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column), false) : nullptr;
     };
 
     // Words where values stand: a date counts its days, a value only on an
@@ -1432,9 +1429,9 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
     if (words + numbers == 0)
         score.add(kFCFaultTitlesOnly, 2 * kCell * lines + kCell * facts.cells[kFCFactNumber].cells(false, false));
     else if (numbers == 0)
-        add(kFCFaultWordValues, 2 * kCell * lines, words, firstWord).textSample = true;
+        add(kFCFaultWordValues, 2 * kCell * lines, words, firstWord, true);
     else if (words > 0)
-        add(kFCFaultWordCells, kCell * words, words, firstWord).textSample = true;
+        add(kFCFaultWordCells, kCell * words, words, firstWord, true);
 
     if (fcIsPiePlotType(takes.plotType))
         cellFault(kFCFaultNegativeSlices, kFCFactNegative);
@@ -1503,9 +1500,9 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
         bool forThousands = thousandLines > 0 && decimalLines == 0;
         bool forDecimals = decimalLines > 0 && thousandLines == 0;
         if (asDecimals && forThousands)
-            add(kFCFaultGroupsAsDecimals, kCell * three, three, marked).textSample = false;
+            add(kFCFaultGroupsAsDecimals, kCell * three, three, marked, false);
         else if (asThousands && forDecimals)
-            add(kFCFaultDecimalsAsGroups, kCell * three, three, marked).textSample = false;
+            add(kFCFaultDecimalsAsGroups, kCell * three, three, marked, false);
     }
     return score;
 }
@@ -1544,8 +1541,9 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         int from = row ? c0 : r0;
         int to = row ? columns : rows;
         int lines = row ? rows : columns;
+        bool seriesTitles = row != view.inRows; // the line where the series' titles stand
         ZBStringW sample;
-        if (!hasX && !titled && view.inRows != row && given != 0 && fcJudgeLabelLine(sheet, row, from, to, lines)) {
+        if (!hasX && !titled && seriesTitles && given != 0 && fcJudgeLabelLine(sheet, row, from, to, lines)) {
             FCScoredFault& f = score.add(row ? kFCFaultTitleRow : kFCFaultTitleColumn, kCell * (to - from));
             f.sample = lineCell(sheet, row, 0, from).text();
         } else if (!titled && isTitleLine(sheet, row, from, to, lines, &sample)) {
@@ -1554,7 +1552,7 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
                 cells += lineCell(sheet, row, 0, p).kind != kFCCellEmpty;
             score.add(row ? kFCFaultTitleRow : kFCFaultTitleColumn, kCell * (cells > 0 ? cells : 1)).sample = sample;
         } else if (titled && given != 1) {
-            bool unnamed = hasX && view.inRows == row;
+            bool unnamed = hasX && !seriesTitles;
             int64_t cells = valuesAsTitles(sheet, row, from, to, lines, unnamed, &sample);
             // Values lost: every number of the whole line.
             if (cells > 1 && unnamed)
@@ -1562,18 +1560,13 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
             if (cells > 0)
                 score.add(row ? kFCFaultValueRow : kFCFaultValueColumn, kCell * cells).sample = sample;
         }
-    }
-
-    // A line of dates where the series' titles stand: a series of its own
-    // for every date, where the dates name the categories (an axis of
-    // time) read the other way round.
-    if (!hasX) {
-        bool row = !view.inRows;
-        bool titled = view.inRows ? view.titleColumn : view.titleRow;
-        int dates = titled ? dateLine(sheet, row, row ? c0 : r0, row ? columns : rows) : 0;
+        // A line of dates where the series' titles stand: a series of its
+        // own for every date, where the dates name the categories (an axis
+        // of time) read the other way round.
+        int dates = !hasX && titled && seriesTitles ? dateLine(sheet, row, from, to) : 0;
         if (dates >= 2) {
             FCScoredFault& f = score.add(kFCFaultDateSeries, kCell * dates);
-            f.sample = row ? sheet.cellAt(0, c0)->text() : sheet.cellAt(r0, 0)->text();
+            f.sample = lineCell(sheet, row, 0, from).text();
             f.count = dates;
         }
     }
