@@ -483,9 +483,7 @@ public:
 
     // Reads the next line, its length characters without its end. False
     // when memory ran out (the scan is then of no use).
-    // given: the line's number in the text as given before any edit (from
-    // 0), for notesGiven.
-    bool line(wchar_t const* chars, int length, int32_t given = -1);
+    bool line(wchar_t const* chars, int length);
     // Ends the text: what its reading saw into *shape (its head stays
     // empty), the rows it makes (to the last line of a value) and its
     // columns. False when memory ran out on the way.
@@ -495,9 +493,6 @@ public:
     // the last column) and the start of the last row; valid after finish.
     int32_t rowEndKind() const { return m_rowEndKind; }
     int32_t lastRowStartKind() const { return m_lastRowStartKind; }
-    // The number given with the first line of the notes below the table
-    // (FCReadFacts::notesFrom); -1 where none.
-    int32_t notesGiven() const { return m_notesGiven; }
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
@@ -506,8 +501,6 @@ private:
     struct Reader;
     Reader* m_reader; // owned; null when memory ran out
     bool m_failed = false;
-    int32_t m_lines = 0;       // lines read
-    int32_t m_notesGiven = -1;
     int32_t m_rowEndKind = 0;
     int32_t m_lastRowStartKind = 0;
 };

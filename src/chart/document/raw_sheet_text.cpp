@@ -2987,15 +2987,11 @@ FCLineScan::~FCLineScan()
     delete m_reader;
 }
 
-bool FCLineScan::line(wchar_t const* chars, int length, int32_t given)
+bool FCLineScan::line(wchar_t const* chars, int length)
 {
     if (m_failed)
         return false;
     m_failed = !m_reader->reader.line(chars, chars + length, true);
-    // The notes start at the line just read: its number as given.
-    if (m_reader->shape.facts.notesFrom == m_lines)
-        m_notesGiven = given;
-    ++m_lines;
     return !m_failed;
 }
 

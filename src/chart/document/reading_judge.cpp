@@ -65,8 +65,6 @@ struct Scan {
     bool merge = false;
     bool read = false; // read to its end
     FCTextShape shape;
-    int32_t rows = 0;
-    int32_t columns = 0;
     int32_t rowEndKind = 0;  // the kinds of the cells title recognition reads (FCLineScan)
     int32_t lastRowStartKind = 0;
 };
@@ -87,7 +85,6 @@ struct Reading {
     bool titleColumn = false;
     bool readRow = false;    // the title flags that reading's text takes as the run gives or recognises them
     bool readColumn = false;
-    Values values;
     bool set = false;
 };
 
@@ -150,9 +147,9 @@ struct Context {
     Scans* scans; // the whole scans made so far
 };
 
-// Whether a head's line of cells was cut (FCTextShape::headCut): the cells
-// of its rows of two cells or more that every one of them holds whole (a
-// row of one cell is a line too short to be cut: a title).
+// The columns a head whose lines were cut (FCTextShape::headCut) holds
+// whole: the cells of its rows of two cells or more that every one of them
+// holds whole (a row of one cell is a line too short to be cut: a title).
 int cornerColumns(FCRawSheet const& head)
 {
     int whole = head.columnCount;
@@ -187,9 +184,7 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
     if (!head.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), load.delimiters, load.merge, true,
                        false, false, seen))
         return false;
-    if (!context.shape->headCut)
-        return true;
-    if (head.columnCount < 2)
+    if (!context.shape->headCut || head.columnCount < 2)
         return true;
     int whole = cornerColumns(head);
     if (whole < 2)
@@ -215,6 +210,23 @@ Values valuesOf(FCRawSheet const& sheet, bool titleRow, bool titleColumn)
         }
     }
     return values;
+}
+
+// The first cells of the first line (row 0 when row, else column 0) at
+// positions [from, to), as a warning names them.
+ZBStringW firstCells(FCRawSheet const& sheet, bool row, int from, int to)
+{
+    ZBStringW first;
+    for (int p = from; p < to && first.getLength() < 40; ++p) {
+        Cell const& cell = row ? *sheet.cellAt(0, p) : *sheet.cellAt(p, 0);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        if (!first.isEmpty())
+            first.append(L", ", 2);
+        ZBStringW text = cell.text();
+        first.append(text.getChars(), text.getLength());
+    }
+    return first;
 }
 
 // Adds n cells at place to a fact, witness the first where the fact has
@@ -249,6 +261,18 @@ struct Surveyed {
     FCReadFacts head;
 };
 
+// The reading of the survey (kFCSurvey*) a load of delimiters and merge
+// makes; -1 for none.
+int surveyReading(ZBStringW const& delimiters, bool merge)
+{
+    for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+        if (d != kFCSurveyQuotedCommas && delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
+            && merge == (d == kFCSurveySpaces))
+            return d;
+    }
+    return -1;
+}
+
 Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList const& edits)
 {
     Surveyed found;
@@ -259,25 +283,21 @@ Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList cons
     if (format < 0)
         return found;
     int delimiter = -2;
-    bool single = load.delimiters.getLength() == 1;
-    wchar_t c = single ? load.delimiters.getChars()[0] : 0;
     if (holdsEdit(edits, kFCEditTabSave)) {
         // The text saved with tabs as a spreadsheet saves its CSV (counted
         // where the text holds a double quote).
         for (int i = 0; i < edits.count && survey->counted[kFCSurveyQuotedCommas]; ++i) {
             FCTextEdit const& edit = edits.edits[i];
-            if (edit.kind == kFCEditTabSave && c == L'\t' && !load.merge
-                && (edit.text.isEmpty() || (edit.text.getLength() == 1 && edit.text.getChars()[0] == L',')))
+            if (edit.kind == kFCEditTabSave && surveyReading(load.delimiters, load.merge) == kFCSurveyTabs
+                && (edit.text.isEmpty() || edit.text == ZBStringW(L',', 1)))
                 delimiter = kFCSurveyQuotedCommas;
         }
     } else if (sameDelimiters(load, context.run)) {
         delimiter = -1;
-    } else if (single) {
-        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
-            if (d != kFCSurveyQuotedCommas && survey->counted[d] && c == kFCSurveyCharacters[d]
-                && load.merge == (d == kFCSurveySpaces))
-                delimiter = d;
-        }
+    } else {
+        int d = surveyReading(load.delimiters, load.merge);
+        if (d >= 0 && survey->counted[d])
+            delimiter = d;
     }
     if (delimiter == -2)
         return found;
@@ -352,32 +372,23 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
             carry(facts.cells[k], place, whole.cells[k].count[place] - part.cells[k].count[place],
                   whole.cells[k].first[place]);
     }
-    facts.heldCharacters += whole.heldCharacters - part.heldCharacters;
-    facts.fullLines += whole.fullLines - part.fullLines;
-    facts.emptyEndLines += whole.emptyEndLines - part.emptyEndLines;
-    facts.belowLines += whole.belowLines - part.belowLines;
-    facts.numberStartLines += whole.numberStartLines - part.numberStartLines;
-    facts.textStartLines += whole.textStartLines - part.textStartLines;
-    facts.widerLines += whole.widerLines - part.widerLines;
-    facts.sameWidthLines += whole.sameWidthLines - part.sameWidthLines;
-    facts.narrowerLines += whole.narrowerLines - part.narrowerLines;
-    facts.asWideLines += whole.asWideLines - part.asWideLines;
-    facts.apostropheNumbers += whole.apostropheNumbers - part.apostropheNumbers;
+    for (int64_t FCReadFacts::*count :
+         {&FCReadFacts::heldCharacters, &FCReadFacts::fullLines, &FCReadFacts::emptyEndLines, &FCReadFacts::belowLines,
+          &FCReadFacts::numberStartLines, &FCReadFacts::textStartLines, &FCReadFacts::widerLines,
+          &FCReadFacts::sameWidthLines, &FCReadFacts::narrowerLines, &FCReadFacts::asWideLines,
+          &FCReadFacts::apostropheNumbers,
+          &FCReadFacts::columnPeriods, &FCReadFacts::columnOthers, &FCReadFacts::columnNumbers})
+        facts.*count += whole.*count - part.*count;
     // The lines' magnitudes and widths are the whole text's: an edit
     // changes neither what its series hold nor which of its lines are
     // wider than the others.
-    facts.columnPeriods += whole.columnPeriods - part.columnPeriods;
-    facts.columnOthers += whole.columnOthers - part.columnOthers;
-    facts.columnNumbers += whole.columnNumbers - part.columnNumbers;
-    facts.rowsForThousands = whole.rowsForThousands;
-    facts.rowsForDecimals = whole.rowsForDecimals;
-    facts.columnsForThousands = whole.columnsForThousands;
-    facts.columnsForDecimals = whole.columnsForDecimals;
+    for (int64_t FCReadFacts::*same : {&FCReadFacts::rowsForThousands, &FCReadFacts::rowsForDecimals,
+                                       &FCReadFacts::columnsForThousands, &FCReadFacts::columnsForDecimals,
+                                       &FCReadFacts::otherWidths, &FCReadFacts::splitLines})
+        facts.*same = whole.*same;
     for (int i = 0; i < kFCWidthsKept; ++i)
         facts.widths[i] = whole.widths[i];
     facts.widthCount = whole.widthCount;
-    facts.otherWidths = whole.otherWidths;
-    facts.splitLines = whole.splitLines;
     facts.firstSplit = whole.firstSplit;
     facts.splitText = whole.splitText;
     if (whole.firstFull >= 0 && whole.firstFull < context.shape->headLines)
@@ -466,33 +477,23 @@ void scoreBeyond(Context const& context, Surveyed const& surveyed, FCEditList co
     Beyond beyond = beyondHead(context, surveyed);
     FCReadFacts const& whole = surveyed.whole;
     int64_t line = kFCJudgeCell * (width > 1 ? width : 1);
-    if (beyond.rules > 0 && !holdsEdit(edits, kFCEditDropRules)) {
-        FCScoredFault& f = score.add(kFCFaultStrayLines, line * beyond.rules);
+    // Lines beyond the head that weigh lines: count of them in the whole
+    // text, the first of them first (from 0), what they are (form).
+    auto stray = [&](int64_t lines, int64_t count, int32_t first, int form, ZBStringW const& text) {
+        FCScoredFault& f = score.add(kFCFaultStrayLines, line * lines);
         if (f.line == 0) {
-            f.line = whole.firstRule + 1;
-            f.form = kFCStrayRule;
-            f.sample = whole.ruleText;
+            f.line = first + 1;
+            f.form = form;
+            f.sample = text;
         }
-        f.count += whole.ruleLines;
-    }
-    if (beyond.repeats > 0 && !holdsEdit(edits, kFCEditDropRepeats)) {
-        FCScoredFault& f = score.add(kFCFaultStrayLines, line * beyond.repeats);
-        if (f.line == 0) {
-            f.line = whole.firstRepeat + 1;
-            f.form = kFCStrayRepeat;
-            f.sample = whole.repeatText;
-        }
-        f.count += whole.repeatLines;
-    }
-    if (beyond.notesFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote)) {
-        FCScoredFault& f = score.add(kFCFaultStrayLines, line * beyond.notes);
-        if (f.line == 0) {
-            f.line = whole.firstNote + 1;
-            f.form = kFCStrayNote;
-            f.sample = whole.noteText;
-        }
-        f.count += beyond.notes;
-    }
+        f.count += count;
+    };
+    if (beyond.rules > 0 && !holdsEdit(edits, kFCEditDropRules))
+        stray(beyond.rules, whole.ruleLines, whole.firstRule, kFCStrayRule, whole.ruleText);
+    if (beyond.repeats > 0 && !holdsEdit(edits, kFCEditDropRepeats))
+        stray(beyond.repeats, whole.repeatLines, whole.firstRepeat, kFCStrayRepeat, whole.repeatText);
+    if (beyond.notesFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote))
+        stray(beyond.notes, beyond.notes, whole.firstNote, kFCStrayNote, whole.noteText);
 }
 
 // Whether edits remove every line from one on (notes below the table).
@@ -581,59 +582,44 @@ FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const&
     form.numberStarts = facts.numberStartLines;
     form.textStarts = facts.textStartLines;
     form.badBytes = context.shape->badBytes;
-    form.quotedBreaks = context.shape->quotedBreaks;
     form.badCuts = context.shape->badCuts;
     form.heldColumns = facts.heldColumns;
     form.indexLines = facts.belowLines > 0 && facts.indexLines == facts.belowLines - 1;
     return form;
 }
 
-// The views of one head sheet: every orientation and pair of title flags.
-// The reading of the run's flags and orientation goes to *own when given;
-// every view is offered to the ranking. seen: what the load of the head
-// saw.
-void scoreSheet(FCRawSheet const& head, FCTextShape const& seen, Context const& context, Load const& load,
-                FCEditList const& edits, int baseChanges, bool readRow, bool readColumn, Ranking& ranking,
-                Reading* own)
+// A load of the head (its edits; seen: the facts that load of the head
+// saw) as a reading of the whole text: the facts of that reading, the rows
+// and columns of the table it reads, and the faults every view of it
+// shares.
+struct HeadScore {
+    FCReadFacts facts;
+    int rows = 0;
+    int columns = 0;
+    FCReadingScore shared;
+};
+
+HeadScore scoreHead(FCRawSheet const& head, FCReadFacts const& seen, Context const& context, Load const& load,
+                    FCEditList const& edits)
 {
+    HeadScore scored;
     Surveyed const surveyed = surveyedFacts(context, load, edits);
-    int rows, columns;
-    wholeSize(context, surveyed, head, &rows, &columns);
-    FCReadFacts const facts = readingFacts(context, surveyed, edits, seen.facts);
-    FCReadingScore shared = fcJudgeScoreHead(head, headForm(context, load, facts));
-    scoreBeyond(context, surveyed, edits, head.columnCount, shared);
-    FCReading const& run = context.run;
-    for (int orientation = 0; orientation < 2; ++orientation) {
-        bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
-        for (int flags = 0; flags < 4; ++flags) {
-            bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
-            bool titleColumn = flags < 2 ? readColumn : !readColumn;
-            FCReadingView view = {&head, inRows, titleRow, titleColumn, rows, columns, run.titlesInFirstRow,
-                                  run.titlesInFirstColumn, &facts,
-                                  !sameFormat(run, load.decimal, load.thousands)};
-            FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
-            score.edits = edits.count;
-            score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
-            bool isOwn = own && orientation == 0 && flags == 0;
-            if (!isOwn && !ranking.wants(score))
-                continue;
-            Reading reading;
-            reading.score = score;
-            reading.load = load;
-            reading.edits = edits;
-            reading.inRows = inRows;
-            reading.titleRow = titleRow;
-            reading.titleColumn = titleColumn;
-            reading.readRow = readRow;
-            reading.readColumn = readColumn;
-            reading.set = true;
-            if (isOwn) {
-                reading.values = valuesOf(head, titleRow, titleColumn);
-                *own = reading;
-            }
-            ranking.offer(reading);
-        }
-    }
+    wholeSize(context, surveyed, head, &scored.rows, &scored.columns);
+    scored.facts = readingFacts(context, surveyed, edits, seen);
+    scored.shared = fcJudgeScoreHead(head, headForm(context, load, scored.facts));
+    scoreBeyond(context, surveyed, edits, head.columnCount, scored.shared);
+    return scored;
+}
+
+// The score of one view of a scored load of the head: its orientation and
+// title flags, and the title flags given (FCReadingView).
+FCReadingScore scoreView(FCRawSheet const& head, HeadScore const& scored, Context const& context, Load const& load,
+                         bool inRows, bool titleRow, bool titleColumn, int32_t givenRow, int32_t givenColumn)
+{
+    FCReadingView view = {&head,         inRows,        titleRow,       titleColumn,
+                          scored.rows,   scored.columns, givenRow,      givenColumn,
+                          &scored.facts, !sameFormat(context.run, load.decimal, load.thousands)};
+    return fcJudgeScoreView(view, context.takes, scored.shared);
 }
 
 // Appends the edits of more to edits; false where they do not fit.
@@ -654,9 +640,11 @@ ZBStringW readingText(Context const& context, Load const& load, FCEditList const
     return fcEditedText(context.shape->head, edits.edits, edits.count, load.delimiters, load.merge);
 }
 
-// Scores the head edited with edits and read with load; the sheet read
-// stays in head, and what its load saw in *seen, for the edits it calls
-// for. False where it could not be read.
+// Scores the head edited with edits and read with load, in every
+// orientation and pair of title flags: each view is offered to the
+// ranking, the one of the run's flags and orientation goes to *own when
+// given. The sheet read stays in head, and what its load saw in *seen,
+// for the edits it calls for. False where it could not be read.
 bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load const& load,
                FCEditList const& edits, int changes, Ranking& ranking, Reading* own)
 {
@@ -669,8 +657,43 @@ bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load
         readRow = context.sheet->titlesInFirstRow;
         readColumn = context.sheet->titlesInFirstColumn;
     }
-    scoreSheet(head, *seen, context, load, edits, changes, readRow, readColumn, ranking, own);
+    HeadScore const scored = scoreHead(head, seen->facts, context, load, edits);
+    FCReading const& run = context.run;
+    for (int orientation = 0; orientation < 2; ++orientation) {
+        bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
+        for (int flags = 0; flags < 4; ++flags) {
+            bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
+            bool titleColumn = flags < 2 ? readColumn : !readColumn;
+            FCReadingScore score = scoreView(head, scored, context, load, inRows, titleRow, titleColumn,
+                                             run.titlesInFirstRow, run.titlesInFirstColumn);
+            score.edits = edits.count;
+            score.changes = changes + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
+            bool isOwn = own && orientation == 0 && flags == 0;
+            if (!isOwn && !ranking.wants(score))
+                continue;
+            Reading reading = {score, load, edits, inRows, titleRow, titleColumn, readRow, readColumn, true};
+            if (isOwn)
+                *own = reading;
+            ranking.offer(reading);
+        }
+    }
     return true;
+}
+
+// The first of a load's delimiters, which the lines an edit writes are
+// written with (';' where there is none).
+wchar_t firstDelimiter(Load const& load)
+{
+    return load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
+}
+
+// The lines' edits a load of the head (read with its edits) calls for,
+// with those of the lines beyond the head.
+FCEditList lineEdits(FCRawSheet const& head, Context const& context, Load const& load, FCEditList const& edits)
+{
+    FCEditList lines;
+    fcJudgeLineEdits(head, firstDelimiter(load), context.whole, lines);
+    return withBeyondEdits(context, surveyedFacts(context, load, edits), lines);
 }
 
 // Reads one load of the head, from the edits base, and the edits its
@@ -687,11 +710,8 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
     if (!scoreText(head, &seen, context, load, edits, changes, ranking, own))
         return false;
     bool splitQuotes = seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
-    wchar_t delimiter = load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
-    bool spaces = load.merge && delimiter == L' ';
-    FCEditList lines;
-    fcJudgeLineEdits(head, delimiter, context.whole, lines);
-    lines = withBeyondEdits(context, surveyedFacts(context, load, edits), lines);
+    bool spaces = load.merge && firstDelimiter(load) == L' ';
+    FCEditList lines = lineEdits(head, context, load, edits);
     if (lines.count > 0) {
         if (!joinEdits(edits, lines) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
             return splitQuotes;
@@ -730,33 +750,38 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
 // The faults a reading keeps that no option mends, in the order a message
 // names them.
 int const kStayingOrder[] = {
-    kFCFaultBadBytes,    kFCFaultQuotedBreaks,
-    kFCFaultLineAbove,   kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,  kFCFaultSplitThousands,  kFCFaultWideLines,       kFCFaultStartDelimiter, kFCFaultEndDelimiter, kFCFaultEmptyColumn,
-    kFCFaultIndexColumn, kFCFaultEmptyLines,      kFCFaultSplitQuotes,  kFCFaultDottedDates, kFCFaultCutNumbers,
-    kFCFaultLooseMarks,  kFCFaultGluedNumbers,    kFCFaultTitlesOnly,   kFCFaultWordValues,  kFCFaultStockOrder,
-    kFCFaultLoneLines,   kFCFaultStockSeries,     kFCFaultOneValue,     kFCFaultOneCategory, kFCFaultNegativeSlices,
+    kFCFaultBadBytes,      kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,
+    kFCFaultSecondHeader,  kFCFaultShortHeader,     kFCFaultLongHeader,      kFCFaultSplitThousands,
+    kFCFaultWideLines,     kFCFaultStartDelimiter,  kFCFaultEndDelimiter,    kFCFaultEmptyColumn,
+    kFCFaultIndexColumn,   kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultDottedDates,
+    kFCFaultCutNumbers,    kFCFaultLooseMarks,      kFCFaultGluedNumbers,    kFCFaultTitlesOnly,
+    kFCFaultWordValues,    kFCFaultStockOrder,      kFCFaultLoneLines,       kFCFaultStockSeries,
+    kFCFaultOneValue,      kFCFaultOneCategory,     kFCFaultNegativeSlices,
 };
 
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
-    kFCFaultBadBytes,        kFCFaultQuotedBreaks,
-    kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
-    kFCFaultLongHeader,      kFCFaultSplitThousands,  kFCFaultWideLines,       kFCFaultStartDelimiter,
-    kFCFaultEndDelimiter,
-    kFCFaultEmptyColumn,     kFCFaultIndexColumn,
-    kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,  kFCFaultLooseMarks,   kFCFaultGroupsAsDecimals,
-    kFCFaultDecimalsAsGroups, kFCFaultDottedDates,    kFCFaultGluedNumbers, kFCFaultTitlesOnly,  kFCFaultWordValues,
-    kFCFaultTitleRow,        kFCFaultTitleColumn,     kFCFaultValueRow,    kFCFaultValueColumn,  kFCFaultDateSeries,
-    kFCFaultStockOrder,      kFCFaultLoneLines,       kFCFaultRecordsAcross, kFCFaultStockSeries, kFCFaultOneValue,
-    kFCFaultOneCategory,
-    kFCFaultNegativeSlices,  kFCFaultWordCells,
+    kFCFaultBadBytes,      kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,
+    kFCFaultSecondHeader,  kFCFaultShortHeader,     kFCFaultLongHeader,      kFCFaultSplitThousands,
+    kFCFaultWideLines,     kFCFaultStartDelimiter,  kFCFaultEndDelimiter,    kFCFaultEmptyColumn,
+    kFCFaultIndexColumn,   kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,
+    kFCFaultLooseMarks,    kFCFaultGroupsAsDecimals, kFCFaultDecimalsAsGroups, kFCFaultDottedDates,
+    kFCFaultGluedNumbers,  kFCFaultTitlesOnly,      kFCFaultWordValues,      kFCFaultTitleRow,
+    kFCFaultTitleColumn,   kFCFaultValueRow,        kFCFaultValueColumn,     kFCFaultDateSeries,
+    kFCFaultStockOrder,    kFCFaultLoneLines,       kFCFaultRecordsAcross,   kFCFaultStockSeries,
+    kFCFaultOneValue,      kFCFaultOneCategory,     kFCFaultNegativeSlices,  kFCFaultWordCells,
 };
 
-// Whether a fault is the text's own, which every reading keeps alike.
-bool isTextFault(int fault)
+// The first fault of order that score has and other, where given, has
+// not; none for none.
+template <size_t N>
+int firstFault(int const (&order)[N], FCReadingScore const& score, FCReadingScore const* other = nullptr)
 {
-    return fault == kFCFaultBadBytes || fault == kFCFaultQuotedBreaks;
+    for (int fault : order) {
+        if (score.has(fault) && !(other && other->has(fault)))
+            return fault;
+    }
+    return kFCFaultNone;
 }
 
 FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& shape)
@@ -781,13 +806,6 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
             seen.cutLine = shape.firstBadCut.line + 1;
             seen.cutColumn = shape.firstBadCut.column + 1;
         }
-        return seen;
-    }
-    if (fault == kFCFaultQuotedBreaks) {
-        seen.fault = fault;
-        seen.line = shape.breakOpens + 1;
-        seen.column = shape.breakCloses + 1;
-        seen.count = shape.quotedBreaks;
         return seen;
     }
     seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
@@ -822,28 +840,28 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
     }
 }
 
-// The lines without a value before or inside the whole table, into seen
-// (those between the table and the notes below it go with the notes);
-// false for none.
-bool emptyLines(Context const& context, FCFaultSeen& seen)
+// The lines without a value before or inside the whole table (those
+// between the table and the notes below it go with the notes); none for
+// none.
+FCFaultSeen emptyLines(Context const& context)
 {
+    FCFaultSeen seen;
     FCReadFacts const& facts = context.shape->facts;
     FCReadingSurvey const* survey = context.shape->survey;
     if (!survey)
-        return false;
+        return seen;
     auto inTable = [](FCReadFacts const& f) { return f.notesFrom >= 0 ? f.valuelessInTable : f.valuelessLines; };
     int64_t count = inTable(facts) - inTable(survey->head.own);
     int32_t first = facts.firstValueless >= context.shape->headLines ? facts.firstValueless : facts.lastValueless;
     if (count <= 0 || first < 0)
-        return false;
-    seen = FCFaultSeen();
+        return seen;
     seen.fault = kFCFaultEmptyLines;
     seen.line = first + 1;
     seen.count = count;
     seen.lineForm = context.shape->valuelessForm;
     seen.lineText = context.shape->valuelessText;
     valuelessDrops(facts, seen);
-    return true;
+    return seen;
 }
 
 // The edits that remove every line a fault of lines of a reading names
@@ -872,10 +890,7 @@ void namedLines(Context const& context, Load const& load, FCEditList const& edit
     FCRawSheet head;
     if (!loadHead(head, context, readingText(context, load, edits), load))
         return;
-    wchar_t delimiter = load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
-    FCEditList lines;
-    fcJudgeLineEdits(head, delimiter, context.whole, lines);
-    lines = withBeyondEdits(context, surveyedFacts(context, load, edits), lines);
+    FCEditList const lines = lineEdits(head, context, load, edits);
     FCFaultSeen named = seen;
     for (int i = 0; i < lines.count; ++i) {
         FCTextEdit const& edit = lines.edits[i];
@@ -897,14 +912,10 @@ void namedLines(Context const& context, Load const& load, FCEditList const& edit
 // whole table beyond the head.
 FCFaultSeen stayingFault(FCReadingScore const& score, Context const& context)
 {
-    for (int fault : kStayingOrder) {
-        if (score.has(fault))
-            return seenOf(fault, score.faults[fault], *context.shape);
-    }
-    FCFaultSeen seen;
-    if (!context.whole)
-        emptyLines(context, seen);
-    return seen;
+    int fault = firstFault(kStayingOrder, score);
+    if (fault != kFCFaultNone)
+        return seenOf(fault, score.faults[fault], *context.shape);
+    return context.whole ? FCFaultSeen() : emptyLines(context);
 }
 
 // The lines of a one-column head that show its fields: the last line of a
@@ -986,8 +997,7 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
         ++stop;
     ZBStringW line;
     ZBStringW edited;
-    int32_t given = 0;
-    for (C const* p = begin; p < end; ++given) {
+    for (C const* p = begin; p < end;) {
         C const* feed = p;
         while (feed < stop && *feed != C('\n'))
             ++feed;
@@ -1001,7 +1011,7 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
             line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
         }
         if (editor.edit(line.getChars(), line.getLength(), &edited)
-            && !scan.line(edited.getChars(), edited.getLength(), given))
+            && !scan.line(edited.getChars(), edited.getLength()))
             return false;
         if (feed >= stop)
             break;
@@ -1056,11 +1066,8 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     // The edits write no delimiter but the scan's own, and a text saved
     // with tabs keeps no double quote.
     FCReadingSurvey const* original = context.shape->survey;
-    FCEditList list;
-    for (int i = 0; i < count; ++i)
-        list.add(edits[i]);
     unsigned present = original ? original->present : ~0u;
-    if (holdsEdit(list, kFCEditTabSave))
+    if (holdsEdit(scan.edits, kFCEditTabSave))
         present &= ~(1u << kFCSurveyQuotedCommas);
     FCLineScan lines(parser, reading.delimiters, reading.merge, headLines, present);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
@@ -1078,22 +1085,11 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
         read = scanLines(static_cast<char const*>(text.data), static_cast<char const*>(text.data) + text.size, editor,
                          lines);
     }
-    scan.read = read && editor.keepsValues() && lines.finish(&scan.shape, &scan.rows, &scan.columns);
+    int32_t rows = 0, columns = 0;
+    scan.read = read && editor.keepsValues() && lines.finish(&scan.shape, &rows, &columns);
     scan.rowEndKind = lines.rowEndKind();
     scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;
-}
-
-// The reading of the survey (kFCSurvey*) a load of delimiters and merge
-// makes; -1 for none.
-int surveyReading(ZBStringW const& delimiters, bool merge)
-{
-    for (int d = 0; d < kFCSurveyDelimiters; ++d) {
-        if (d != kFCSurveyQuotedCommas && delimiters.getLength() == 1 && delimiters.getChars()[0] == kFCSurveyCharacters[d]
-            && merge == (d == kFCSurveySpaces))
-            return d;
-    }
-    return -1;
 }
 
 // The survey of the text as an advised run reads it, where the survey of
@@ -1145,13 +1141,6 @@ ZBRef<FCReadingSurvey> rebasedSurvey(Context const& context, FCAdvisedReading co
     return out;
 }
 
-// The run the advice gives: the text edited as its edits say, read with
-// its options as the command line reads them (the title flags it names
-// given, the run's given ones kept, the others recognised), judged again
-// without a check of its own: its head as the head is judged, the whole
-// text read once more for its facts and its other readings. The judgement
-// on it; *rows and *columns, the table it reads (the rows to its last line
-// of a value).
 // What an advised run draws, for the check of its values.
 struct Drawn {
     // Every series and category it draws has a name in the text: where the
@@ -1165,6 +1154,12 @@ struct Drawn {
     ZBStringW numbersSample;
 };
 
+// The run the advice gives: the text edited as its edits say, read with
+// its options as the command line reads them (the title flags it names
+// given, the run's given ones kept, the others recognised), judged again
+// without a check of its own: its head as the head is judged, the whole
+// text read once more for its facts and its other readings. The judgement
+// on it, and what it draws into *drawn where given.
 FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, Drawn* drawn = nullptr)
 {
     FCReading const& run = context.run;
@@ -1219,40 +1214,37 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     advised.run = next;
     if (!context.whole) {
         FCReadingSurvey const* survey = context.shape->survey;
-        int32_t rowEnd = kFCCellEmpty, lastStart = kFCCellEmpty;
+        Scan const* scan = nullptr;
         if (advice.editCount == 0 && sameDelimiters(load, run) && survey
             && survey->formatOf(next.decimalSeparator, next.thousandsSeparator) >= 0) {
             // The text as given, read at the run's delimiters in another
             // number format, orientation or title flag: its facts and every
             // other reading of it are those the survey counted as the text
             // was read (in the run's format, which the survey's first is).
-            FCReadFacts const& facts = context.shape->facts;
-            shape.facts = facts;
+            shape.facts = context.shape->facts;
             shape.survey = context.shape->survey;
             shape.valuelessForm = context.shape->valuelessForm;
             shape.valuelessText = context.shape->valuelessText;
-            rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
-            lastStart = facts.lastRowStartKind;
         } else if (ZBRef<FCReadingSurvey> rebased = rebasedSurvey(context, advice, next, &shape.facts)) {
             // The text as given read at another delimiter, or saved with
             // tabs: a reading the survey counted.
             shape.survey = rebased;
-            FCReadFacts const& facts = shape.facts;
-            rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
-            lastStart = facts.lastRowStartKind;
         } else {
-            Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
+            scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
             if (!scan)
                 return failed;
             shape.facts = scan->shape.facts;
             shape.survey = scan->shape.survey;
             shape.valuelessForm = scan->shape.valuelessForm;
             shape.valuelessText = scan->shape.valuelessText;
-            rowEnd = scan->rowEndKind;
-            lastStart = scan->lastRowStartKind;
         }
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
+        FCReadFacts const& facts = shape.facts;
+        int32_t rowEnd = scan                                          ? scan->rowEndKind
+                         : facts.firstLineFields == facts.fields ? facts.firstLineEndKind
+                                                                       : kFCCellEmpty;
+        int32_t lastStart = scan ? scan->lastRowStartKind : facts.lastRowStartKind;
         bool row = false, column = false;
         FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd, lastStart,
                                      &row, &column);
@@ -1273,16 +1265,8 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         bool column = !hasX && sheet.titlesInFirstColumn && facts.columnNumbers > 0
                       && facts.columnNumbers == facts.columnOthers;
         drawn->numbersLine = row ? 1 : column ? 2 : 0;
-        int to = row ? sheet.columnCount : sheet.rowCount;
-        for (int p = 1; drawn->numbersLine != 0 && p < to && drawn->numbersSample.getLength() < 40; ++p) {
-            Cell const& cell = row ? *sheet.cellAt(0, p) : *sheet.cellAt(p, 0);
-            if (cell.kind == kFCCellEmpty)
-                continue;
-            if (!drawn->numbersSample.isEmpty())
-                drawn->numbersSample.append(L", ", 2);
-            ZBStringW text = cell.text();
-            drawn->numbersSample.append(text.getChars(), text.getLength());
-        }
+        if (drawn->numbersLine != 0)
+            drawn->numbersSample = firstCells(sheet, row, 1, row ? sheet.columnCount : sheet.rowCount);
     }
     return judge(advised, false);
 }
@@ -1336,20 +1320,16 @@ double markedValue(Context const& context, Load const& load, FCEditList const& e
     return value;
 }
 
-// Another number format of a reading (its load, edits, view): the one of
-// the same faults that reads other values (a number of the head, or the
-// first of one mark before three digits in the whole text, read
-// otherwise), of the fewest faults of magnitudes; with fewerLikenesses,
-// only one of fewer of them than the reading's. Neither the reading's
-// format nor the run's. False for none.
-bool formatRival(Context const& context, Reading const& best, bool fewerLikenesses, Reading* rival,
-                 ZBStringW* sample)
+// Another number format of a reading (its load, edits, view; head: its
+// sheet, which reads values): the one of the same faults that reads other
+// values (a number of the head, or the first of one mark before three
+// digits in the whole text, read otherwise), of the fewest faults of
+// magnitudes; with fewerLikenesses, only one of fewer of them than the
+// reading's. Neither the reading's format nor the run's. False for none.
+bool formatRival(Context const& context, Reading const& best, FCRawSheet const& head, Values const& values,
+                 bool fewerLikenesses, Reading* rival, ZBStringW* sample)
 {
     FCReading const& run = context.run;
-    FCRawSheet head;
-    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load))
-        return false;
-    Values values = valuesOf(head, best.titleRow, best.titleColumn);
     ZBStringW markedText;
     double marked = markedValue(context, best.load, best.edits, &markedText);
     bool found = false;
@@ -1365,23 +1345,9 @@ bool formatRival(Context const& context, Reading const& best, bool fewerLikeness
         if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
             || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
             continue;
-        Surveyed const otherSurveyed = surveyedFacts(context, load, best.edits);
-        FCReadFacts const otherFacts = readingFacts(context, otherSurveyed, best.edits, otherSeen.facts);
-        FCReadingScore shared = fcJudgeScoreHead(other, headForm(context, load, otherFacts));
-        scoreBeyond(context, otherSurveyed, best.edits, other.columnCount, shared);
-        int otherRows, otherColumns;
-        wholeSize(context, otherSurveyed, other, &otherRows, &otherColumns);
-        FCReadingView view = {&other,
-                              best.inRows,
-                              best.titleRow,
-                              best.titleColumn,
-                              otherRows,
-                              otherColumns,
-                              run.titlesInFirstRow,
-                              run.titlesInFirstColumn,
-                              &otherFacts,
-                              !sameFormat(run, load.decimal, load.thousands)};
-        FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
+        FCReadingScore score = scoreView(other, scoreHead(other, otherSeen.facts, context, load, best.edits), context,
+                                         load, best.inRows, best.titleRow, best.titleColumn, run.titlesInFirstRow,
+                                         run.titlesInFirstColumn);
         ZBStringW otherText;
         bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
                           && markedValue(context, load, best.edits, &otherText) == marked;
@@ -1409,9 +1375,9 @@ bool formatRival(Context const& context, Reading const& best, bool fewerLikeness
 }
 
 // The second reading beside the best one, where one scores as it does and
-// reads other values: its first row or column (a line of labels) read the
-// other way; another number format; an XY chart's first column as the X
-// values every series shares. rivalLine as FCJudgement's; 0 for none.
+// reads other values: its first row or column (a line of labels, a lone
+// year) read the other way; another number format. rivalLine as
+// FCJudgement's; 0 for none.
 int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStringW* sample)
 {
     FCRawSheet head;
@@ -1419,10 +1385,7 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
     if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load, &seen))
         return 0;
     FCReading const& run = context.run;
-    Surveyed const surveyed = surveyedFacts(context, best.load, best.edits);
-    FCReadFacts const facts = readingFacts(context, surveyed, best.edits, seen.facts);
-    int rows, columns;
-    wholeSize(context, surveyed, head, &rows, &columns);
+    HeadScore const scored = scoreHead(head, seen.facts, context, best.load, best.edits);
     Values values = valuesOf(head, best.titleRow, best.titleColumn);
     // A first line read as values by recognition, not by the run's word,
     // that may name the lines across it: read as names, it is the rival
@@ -1440,36 +1403,17 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
         if (names ? !fcJudgeLabelLine(head, row, from, to, row ? head.rowCount : head.columnCount)
                   : !fcJudgeLoneYear(head, row, from, to))
             return false;
-        FCReadingScore shared = fcJudgeScoreHead(head, headForm(context, best.load, facts));
-        scoreBeyond(context, surveyed, best.edits, head.columnCount, shared);
-        FCReadingView view = {&head,
-                              best.inRows,
-                              row ? true : best.titleRow,
-                              row ? best.titleColumn : true,
-                              rows,
-                              columns,
-                              row ? 1 : run.titlesInFirstRow,
-                              row ? run.titlesInFirstColumn : 1,
-                              &facts,
-                              !sameFormat(run, best.load.decimal, best.load.thousands)};
-        FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
-        if (!score.sameFaults(best.score) || valuesOf(head, view.titleRow, view.titleColumn) == values)
+        bool titleRow = row || best.titleRow;
+        bool titleColumn = !row || best.titleColumn;
+        FCReadingScore score = scoreView(head, scored, context, best.load, best.inRows, titleRow, titleColumn,
+                                         row ? 1 : run.titlesInFirstRow, row ? run.titlesInFirstColumn : 1);
+        if (!score.sameFaults(best.score) || valuesOf(head, titleRow, titleColumn) == values)
             return false;
         *rival = best;
         rival->score = score;
-        rival->titleRow = view.titleRow;
-        rival->titleColumn = view.titleColumn;
-        ZBStringW first;
-        for (int p = from; p < to && first.getLength() < 40; ++p) {
-            Cell const& cell = row ? *head.cellAt(0, p) : *head.cellAt(p, 0);
-            if (cell.kind == kFCCellEmpty)
-                continue;
-            if (!first.isEmpty())
-                first.append(L", ", 2);
-            ZBStringW text = cell.text();
-            first.append(text.getChars(), text.getLength());
-        }
-        *sample = first;
+        rival->titleRow = titleRow;
+        rival->titleColumn = titleColumn;
+        *sample = firstCells(head, row, from, to);
         return true;
     };
     // The line where the categories' names stand (the first row with the
@@ -1487,7 +1431,7 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
     bool runsFormat = sameFormat(run, best.load.decimal, best.load.thousands);
     if (runsFormat && (run.formatGiven || best.score.magnitudes == 0))
         return 0;
-    return formatRival(context, best, runsFormat, rival, sample) ? 3 : 0;
+    return formatRival(context, best, head, values, runsFormat, rival, sample) ? 3 : 0;
 }
 
 // Whether the facts of the whole text show numbers whose marks another
@@ -1549,14 +1493,22 @@ int loadsOf(Context const& context, Load* loads, int most)
     return n;
 }
 
-FCJudgement judge(Context const& context, bool check)
+// A judgement that finds nothing: the run's reading, its title flags
+// left as recognised.
+FCJudgement plainJudgement(FCReading const& run, FCChartTakes const& takes)
 {
     FCJudgement judgement;
-    FCReading const& run = context.run;
     judgement.best.options = run;
     judgement.best.options.titlesInFirstRow = -1;
     judgement.best.options.titlesInFirstColumn = -1;
-    judgement.perSeries = fcLinesPerSeries(context.takes.plotType);
+    judgement.perSeries = fcLinesPerSeries(takes.plotType);
+    return judgement;
+}
+
+FCJudgement judge(Context const& context, bool check)
+{
+    FCReading const& run = context.run;
+    FCJudgement const judgement = plainJudgement(run, context.takes);
 
     Load loads[48];
     int loadCount = loadsOf(context, loads, 48);
@@ -1578,8 +1530,6 @@ FCJudgement judge(Context const& context, bool check)
         if (runs && !current.set)
             return judgement;
     }
-    if (ranking.count == 0)
-        return judgement;
     // Quotes split at a delimiter: the table saved with tabs as a
     // spreadsheet saves it (the quotes taken off, the delimiters outside
     // them made tabs), read with tabs, in each number format tried.
@@ -1588,29 +1538,12 @@ FCJudgement judge(Context const& context, bool check)
         if (!split[i] || quoted.merge || quoted.delimiters.getLength() != 1 || quoted.delimiters.getChars()[0] == L'\t')
             continue;
         FCEditList saved;
-        FCTextEdit edit;
-        edit.kind = kFCEditTabSave;
-        edit.text = quoted.delimiters;
-        saved.add(edit);
+        saved.add(kFCEditTabSave, 0, quoted.delimiters);
         Load tabs = {ZBStringW(L'\t', 1), false, quoted.decimal, quoted.thousands};
         int changes = 1 + (tabs.decimal != run.decimalSeparator) + (tabs.thousands != run.thousandsSeparator);
         scoreLoad(context, tabs, saved, changes, ranking, nullptr);
     }
 
-    // The run's own reading stands where no checked reading is better;
-    // what stays is its own fault.
-    FCJudgement const plain = judgement;
-    auto unmended = [&]() {
-        FCJudgement own = plain;
-        own.best.series = current.score.series;
-        own.best.categories = current.score.categories;
-        own.highLine = current.score.highLine;
-        own.lowLine = current.score.lowLine;
-        own.stays = stayingFault(current.score, context);
-        namedLines(context, current.load, current.edits, own.stays);
-        own.found = own.stays;
-        return own;
-    };
     // The best reading with the second one that reads a first line the
     // other way, where there is one; both name the line's flag. False
     // where the check finds either one's run not silent.
@@ -1678,7 +1611,6 @@ FCJudgement judge(Context const& context, bool check)
         // What is wrong with the run's reading: lines of one field that
         // another delimiter splits, else the first fault the best reading
         // mends.
-        judged.found = FCFaultSeen();
         if (judged.best.delimitersChanged) {
             FCRawSheet head;
             Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
@@ -1687,42 +1619,43 @@ FCJudgement judge(Context const& context, bool check)
                 judged.found = oneFieldSeen(head, spaced);
             }
         }
-        for (int i = 0; judged.found.fault == kFCFaultNone && i < int(sizeof kMendedOrder / sizeof *kMendedOrder);
-             ++i) {
-            int fault = kMendedOrder[i];
-            if (current.score.has(fault) && !b.score.has(fault))
-                judged.found = seenOf(fault, current.score.faults[fault], *context.shape);
-        }
+        int mended = firstFault(kMendedOrder, current.score, &b.score);
+        if (judged.found.fault == kFCFaultNone && mended != kFCFaultNone)
+            judged.found = seenOf(mended, current.score.faults[mended], *context.shape);
         // A reading better only in what no message names would draw another
         // wrong chart: the run's own reading stands.
         if (judged.found.fault == kFCFaultNone)
             break;
-        // Bytes of another encoding and quoted line breaks stay in every
-        // reading, and hide no second one: the text mended reads the same
-        // cells.
-        bool passed = judged.stays.fault == kFCFaultNone || isTextFault(judged.stays.fault)
+        // Bytes of another encoding stay in every reading, and hide no
+        // second one: the text mended reads the same cells.
+        bool passed = judged.stays.fault == kFCFaultNone || judged.stays.fault == kFCFaultBadBytes
                           ? withRival(judged, b)
                           : !check || checked(context, judged.best, judged.stays.fault);
         if (passed)
             return judged;
         rejected = true;
     }
-    FCJudgement own = unmended();
-    if (rejected && own.found.fault == kFCFaultNone) {
+    // The run's own reading stands where no checked reading is better;
+    // what stays is its own fault.
+    FCJudgement own = judgement;
+    own.best.series = current.score.series;
+    own.best.categories = current.score.categories;
+    own.highLine = current.score.highLine;
+    own.lowLine = current.score.lowLine;
+    own.stays = stayingFault(current.score, context);
+    namedLines(context, current.load, current.edits, own.stays);
+    own.found = own.stays;
+    int fault = firstFault(kMendedOrder, current.score);
+    if (rejected && own.found.fault == kFCFaultNone && fault != kFCFaultNone) {
         // Better readings were found whose advice, followed, would not
         // read the table silently: what is wrong is named, with no
         // option.
-        for (int fault : kMendedOrder) {
-            if (current.score.has(fault)) {
-                own.found = seenOf(fault, current.score.faults[fault], *context.shape);
-                own.stays = own.found;
-                namedLines(context, current.load, current.edits, own.stays);
-                break;
-            }
-        }
+        own.found = seenOf(fault, current.score.faults[fault], *context.shape);
+        own.stays = own.found;
+        namedLines(context, current.load, current.edits, own.stays);
     }
     // Bytes of another encoding hide no second reading of a first line.
-    if (own.found.fault != kFCFaultNone && !isTextFault(own.found.fault))
+    if (own.found.fault != kFCFaultNone && own.found.fault != kFCFaultBadBytes)
         return own;
     FCJudgement both = own;
     return withRival(both, current) ? both : own;
@@ -1802,11 +1735,7 @@ ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
 FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FCDataText const& text,
                            FCReading const& run, FCChartTakes const& takes)
 {
-    FCJudgement judgement;
-    judgement.best.options = run;
-    judgement.best.options.titlesInFirstRow = -1;
-    judgement.best.options.titlesInFirstColumn = -1;
-    judgement.perSeries = fcLinesPerSeries(takes.plotType);
+    FCJudgement judgement = plainJudgement(run, takes);
     if (shape.zeroCut || sheet.rowCount == 0 || sheet.columnCount == 0 || shape.crLines) {
         judgement.found.fault = shape.zeroCut ? kFCFaultZeroBytes
                                 : shape.crLines && sheet.rowCount > 0 ? kFCFaultCrLines
@@ -1821,7 +1750,10 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     if (shape.quotedBreaks > 0) {
         // Lines that a cell's line break made are no lines of the table:
         // no reading of them, nor an edit of them, is sound.
-        judgement.found = seenOf(kFCFaultQuotedBreaks, FCScoredFault(), shape);
+        judgement.found.fault = kFCFaultQuotedBreaks;
+        judgement.found.line = shape.breakOpens + 1;
+        judgement.found.column = shape.breakCloses + 1;
+        judgement.found.count = shape.quotedBreaks;
         judgement.stays = judgement.found;
         return judgement;
     }

@@ -279,11 +279,9 @@ struct FCJudgement {
     // decimals. 0: none. Both readings are checked.
     int32_t rivalLine = 0;
     FCAdvisedReading rival;
-    // rivalLine 1, 2: the line's first cells; 3: a cell each reading reads
-    // otherwise, and what each reads it as.
+    // rivalLine 1, 2: the line's first cells; 3: a cell the two readings
+    // read otherwise.
     ZBStringW rivalSample;
-    double bestValue = 0;
-    double rivalValue = 0;
     int32_t perSeries = 1; // lines of values one series takes (XY 2, bubble 3)
     // Where the best reading changes the number format: the first number
     // of its head (edited as it says) that the run's separators read

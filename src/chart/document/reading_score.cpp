@@ -17,11 +17,6 @@ typedef FCRawSheet::Cell Cell;
 
 constexpr int kCell = kFCJudgeCell;
 
-wchar_t const* textOf(Cell const& cell, Cell::ShortChars buffer)
-{
-    return cell.textChars(buffer);
-}
-
 // A number cell's text as the number reader reads its marks: a minus
 // written as a dash (U+2212, ...) as '-', and what it passes over as a
 // space (no-break and narrow spaces, invisible marks) as ' '; so that the
@@ -276,6 +271,19 @@ bool lineNumbers(FCRawSheet const& sheet, bool row, int line, int from, int to, 
     return n >= 2 && (percent == 0 || percent == n);
 }
 
+// The step by which numbers in order step evenly; 0 where they do not, or
+// are fewer than two.
+double evenStep(double const* values, int n)
+{
+    if (n < 2)
+        return 0;
+    for (int i = 2; i < n; ++i) {
+        if (values[i] - values[i - 1] != values[1] - values[0])
+            return 0;
+    }
+    return values[1] - values[0];
+}
+
 // Whether numbers make a sequence that can name lines: distinct and in
 // order, and evenly stepped (three or more) or close together for their
 // size (within a twentieth of the largest, as years are); *size the
@@ -289,27 +297,13 @@ bool isSequence(double const* values, int n, double* size)
     if (n < 2)
         return false;
     double step = values[1] - values[0];
-    if (step == 0)
-        return false;
-    bool even = true;
     for (int i = 1; i < n; ++i) {
         double d = values[i] - values[i - 1];
         if (d == 0 || (d > 0) != (step > 0))
             return false;
-        even = even && d == step;
     }
     double span = std::fabs(values[n - 1] - values[0]);
-    return (even && n >= 3) || span * 20 <= largest;
-}
-
-// Whether numbers in order step evenly.
-bool evenlyStepped(double const* values, int n)
-{
-    for (int i = 2; i < n; ++i) {
-        if (values[i] - values[i - 1] != values[1] - values[0])
-            return false;
-    }
-    return n >= 2;
+    return (n >= 3 && evenStep(values, n) != 0) || span * 20 <= largest;
 }
 
 // Whether a text writes a day or a month with its year first, as
@@ -348,25 +342,28 @@ int dateLine(FCRawSheet const& sheet, bool row, int from, int to)
         if (cell.kind == kFCCellEmpty)
             continue;
         Cell::ShortChars buffer;
-        if (cell.kind != kFCCellDate && !(cell.kind == kFCCellText && isYearFirstDate(textOf(cell, buffer))))
+        if (cell.kind != kFCCellDate && !(cell.kind == kFCCellText && isYearFirstDate(cell.textChars(buffer))))
             return 0;
         ++dates;
     }
     return dates;
 }
 
-// Non-empty cells of row r, and the end of the last one (its column + 1).
-int rowCells(FCRawSheet const& sheet, int r, int* width)
+// Non-empty cells of row r, and the end of the last one (its column + 1)
+// into *width where given.
+int rowCells(FCRawSheet const& sheet, int r, int* width = nullptr)
 {
     int n = 0;
-    *width = 0;
+    int end = 0;
     int stored = sheet.storedCells(r);
     for (int c = 0; c < stored; ++c) {
         if (sheet.cellAt(r, c)->kind != kFCCellEmpty) {
             ++n;
-            *width = c + 1;
+            end = c + 1;
         }
     }
+    if (width)
+        *width = end;
     return n;
 }
 
@@ -381,7 +378,7 @@ bool isRuleRow(FCRawSheet const& sheet, int r)
         if (cell.kind == kFCCellEmpty && cell.textIsEmpty())
             continue;
         Cell::ShortChars buffer;
-        int n = FCRawSheet::ruleCharacters(textOf(cell, buffer));
+        int n = FCRawSheet::ruleCharacters(cell.textChars(buffer));
         if (n == 0)
             return false;
         rules += n;
@@ -414,9 +411,8 @@ bool textOverNumbers(FCRawSheet const& sheet)
         return false;
     if (sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
         return false;
-    int width;
     for (int r = 1; r < sheet.rowCount; ++r) {
-        if ((r > 1 && sheet.cellAt(r, 0)->kind == kFCCellText) || rowCells(sheet, r, &width) > 1)
+        if ((r > 1 && sheet.cellAt(r, 0)->kind == kFCCellText) || rowCells(sheet, r) > 1)
             return false;
     }
     return true;
@@ -451,7 +447,7 @@ wchar_t headerDelimiter(FCRawSheet const& sheet, int width)
     if (cell.kind != kFCCellText)
         return 0;
     Cell::ShortChars buffer;
-    wchar_t const* text = textOf(cell, buffer);
+    wchar_t const* text = cell.textChars(buffer);
     for (wchar_t other : kOtherDelimiters) {
         // Titles written as a table writes them: no title of a comma's
         // pieces starts with a space, as words after a comma do.
@@ -465,15 +461,6 @@ wchar_t headerDelimiter(FCRawSheet const& sheet, int width)
             return other;
     }
     return 0;
-}
-
-// The line that a first row written with another delimiter is written as
-// with the rows' delimiter.
-ZBStringW headerRewritten(FCRawSheet const& sheet, wchar_t other, wchar_t delimiter)
-{
-    ZBStringW text = sheet.cellAt(0, 0)->text();
-    text.replace(other, delimiter);
-    return text;
 }
 
 // The line of titles two title rows a and b make, cell by cell: a cell of
@@ -551,12 +538,13 @@ bool isNoteRow(FCRawSheet const& sheet, int r)
         return false;
     Cell const& cell = *sheet.cellAt(r, 0);
     Cell::ShortChars buffer;
-    return FCRawSheet::isNoteText(textOf(cell, buffer));
+    return FCRawSheet::isNoteText(cell.textChars(buffer));
 }
 
 // Adds a drop of lines [first, first + count) (from 0; count -1: to the
-// end) for reason.
-void addDrop(FCRawSheet const& sheet, FCEditList& edits, int first, int count, int reason)
+// end) for reason, and marks them dropped (dropped[r] for each row r of
+// the head).
+void addDrop(FCRawSheet const& sheet, FCEditList& edits, bool* dropped, int first, int count, int reason)
 {
     FCTextEdit edit;
     edit.kind = kFCEditDropLines;
@@ -577,10 +565,11 @@ void addDrop(FCRawSheet const& sheet, FCEditList& edits, int first, int count, i
             edit.text = width == 1 ? sheet.cellAt(r, 0)->text() : line;
         }
     }
+    for (int r = first; r < last && r < sheet.rowCount && r < kFCHeadLines; ++r)
+        dropped[r] = true;
     edits.add(edit);
 }
 
-// Whether a column holds only empty cells in the rows that hold anything.
 // Whether column c is empty in every line of the text: in the head, and
 // beyond it as the whole text's facts tell.
 bool emptyColumn(FCRawSheet const& sheet, FCHeadForm const& form, int c)
@@ -595,23 +584,17 @@ bool emptyColumn(FCRawSheet const& sheet, FCHeadForm const& form, int c)
 // none), the first to *first.
 int columnIndex(FCRawSheet const& sheet, int c, double* first)
 {
-    double values[kMostNumbers];
     int n = 0;
     for (int r = 1; r < sheet.rowCount && n < kMostNumbers; ++r) {
         Cell const& cell = *sheet.cellAt(r, c);
         if (cell.kind == kFCCellEmpty)
             continue;
-        if (cell.kind != kFCCellNumber || cell.value != std::floor(cell.value))
+        bool next = n == 0 ? cell.value == 0 || cell.value == 1 : cell.value == *first + n;
+        if (cell.kind != kFCCellNumber || !next)
             return 0;
-        values[n++] = cell.value;
+        if (n++ == 0)
+            *first = cell.value;
     }
-    if (n < 1 || (values[0] != 0 && values[0] != 1))
-        return 0;
-    for (int i = 1; i < n; ++i) {
-        if (values[i] != values[i - 1] + 1)
-            return 0;
-    }
-    *first = values[0];
     return n;
 }
 
@@ -632,14 +615,14 @@ bool labelColumn(FCRawSheet const& sheet, int c)
 // The header widths: whether the first row is a cell short of the rows
 // below it (titled rows whose first title stands in the corner), or a cell
 // long (a header over rows without titles, or a '#' header), as the lines
-// of the whole text below it show (form); nothing where quotes split cells
-// (splitQuotes), whose lines are as long as their quoted cells' delimiters
-// make them. The first row is the first line of the text kept.
-void headerWidths(FCRawSheet const& sheet, FCHeadForm const& form, bool splitQuotes, bool* shortHeader,
-                  bool* longHeader)
+// of the whole text below it show (form); nothing where quotes split cells,
+// whose lines are as long as their quoted cells' delimiters make them, or
+// where numbers are split at their thousands (form.splitNumbers). The first
+// row is the first line of the text kept.
+void headerWidths(FCRawSheet const& sheet, FCHeadForm const& form, bool* shortHeader, bool* longHeader)
 {
     *shortHeader = *longHeader = false;
-    if (sheet.rowCount < 2 || splitQuotes || form.firstFullWidth == 0)
+    if (sheet.rowCount < 2 || form.splitQuotes || form.splitNumbers || form.firstFullWidth == 0)
         return;
     int width = 0;
     int cells = rowCells(sheet, 0, &width);
@@ -662,7 +645,7 @@ void headerWidths(FCRawSheet const& sheet, FCHeadForm const& form, bool splitQuo
     bool numberedRows = form.textStarts == 0 && (full || form.firstFullStartKind != kFCCellText);
     Cell::ShortChars buffer;
     Cell const& corner = *sheet.cellAt(0, 0);
-    bool hash = corner.kind != kFCCellEmpty && textOf(corner, buffer)[0] == L'#';
+    bool hash = corner.kind != kFCCellEmpty && corner.textChars(buffer)[0] == L'#';
     if (commonWidth >= 2 && width == commonWidth - 1 && (anyText || steady) && whole && titledRows)
         *shortHeader = true;
     else if (commonWidth >= 1 && width == commonWidth + 1 && (hash || (anyText && numberedRows)))
@@ -767,9 +750,8 @@ void gluedPieces(FCRawSheet const& sheet, FCReadingScore& score)
     }
 }
 
-} // namespace
-
-int fcJudgeLinesAbove(FCRawSheet const& sheet)
+// The lines of one cell above a table of several, at most three.
+int linesAbove(FCRawSheet const& sheet)
 {
     int rows = sheet.rowCount;
     if (rows < 2)
@@ -783,7 +765,7 @@ int fcJudgeLinesAbove(FCRawSheet const& sheet)
         bool sepLine = k == 0 && first.kind != kFCCellEmpty && first.textLength() >= 4;
         if (sepLine) {
             Cell::ShortChars buffer;
-            wchar_t const* text = textOf(first, buffer);
+            wchar_t const* text = first.textChars(buffer);
             sepLine = (text[0] == L's' || text[0] == L'S') && (text[1] == L'e' || text[1] == L'E')
                       && (text[2] == L'p' || text[2] == L'P') && text[3] == L'=';
         }
@@ -793,13 +775,13 @@ int fcJudgeLinesAbove(FCRawSheet const& sheet)
             break;
         // One title over rows of a title and a value each is the title of
         // their values, the header a cell short (R's, for one series).
-        if (k == 0 && !sepLine && rows >= 3 && commonWidth(sheet) == 2 && rowCells(sheet, 1, &width) == 2
+        if (k == 0 && !sepLine && rows >= 3 && commonWidth(sheet) == 2 && rowCells(sheet, 1) == 2
             && sheet.cellAt(1, 0)->kind == kFCCellText && rowHoldsNumbers(sheet, 1))
             break;
         if (!sepLine) {
             n = 0;
             for (int r = k + 1; r < rows && n < kFCHeadLines; ++r) {
-                int count = rowCells(sheet, r, &width);
+                int count = rowCells(sheet, r);
                 if (count > 0)
                     cells[n++] = count;
             }
@@ -811,6 +793,8 @@ int fcJudgeLinesAbove(FCRawSheet const& sheet)
     return above;
 }
 
+} // namespace
+
 void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FCEditList& edits)
 {
     int rows = sheet.rowCount;
@@ -819,64 +803,56 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
         return;
     bool dropped[kFCHeadLines] = {};
     int limit = rows < kFCHeadLines ? rows : kFCHeadLines;
-    int cells;
 
     // The first line: its titles written with another delimiter, else lines
     // of one cell above the table (of one column too: a "sep=" line, a
     // title over the title of one series).
     int top = 0;
-    wchar_t other = width >= 2 ? headerDelimiter(sheet, width) : 0;
-    if (width < 2) {
-        top = fcJudgeLinesAbove(sheet);
-        if (top > 0)
-            addDrop(sheet, edits, 0, top, kFCStrayAbove);
-        return;
-    }
-    if (other != 0 && !plainLine(headerRewritten(sheet, other, delimiter)))
-        other = 0;
-    if (other != 0) {
+    wchar_t other = headerDelimiter(sheet, width);
+    // The first line written with the rows' delimiter.
+    ZBStringW header = sheet.cellAt(0, 0)->text();
+    if (other != 0)
+        header.replace(other, delimiter);
+    if (other != 0 && plainLine(header)) {
         FCTextEdit edit;
         edit.kind = kFCEditReplaceLines;
         edit.line = 1;
         edit.count = 1;
-        edit.text = headerRewritten(sheet, other, delimiter);
+        edit.text = header;
         edits.add(edit);
     } else {
-        top = fcJudgeLinesAbove(sheet);
+        top = linesAbove(sheet);
         if (top > 0)
-            addDrop(sheet, edits, 0, top, kFCStrayAbove);
-        for (int r = 0; r < top; ++r)
-            dropped[r] = true;
+            addDrop(sheet, edits, dropped, 0, top, kFCStrayAbove);
     }
+    if (width < 2)
+        return;
 
     // Rules, and the first line repeated.
     int first = top;
-    while (first < limit && (rowCells(sheet, first, &cells) == 0 || isRuleRow(sheet, first)))
+    while (first < limit && (rowCells(sheet, first) == 0 || isRuleRow(sheet, first)))
         ++first;
     for (int r = top; r < limit; ++r) {
         if (dropped[r])
             continue;
-        if (isRuleRow(sheet, r)) {
-            addDrop(sheet, edits, r, 1, kFCStrayRule);
-            dropped[r] = true;
-        } else if (r > first && first < limit && sameRow(sheet, r, first) && !rowHoldsNumbers(sheet, r)) {
-            addDrop(sheet, edits, r, 1, kFCStrayRepeat);
-            dropped[r] = true;
-        }
+        if (isRuleRow(sheet, r))
+            addDrop(sheet, edits, dropped, r, 1, kFCStrayRule);
+        else if (r > first && first < limit && sameRow(sheet, r, first) && !rowHoldsNumbers(sheet, r))
+            addDrop(sheet, edits, dropped, r, 1, kFCStrayRepeat);
     }
 
     // Empty lines: before the table, inside it, or before what follows it
     // (notes, a second table), which goes with them.
     int lastFull = -1; // the last row of two cells or more
     for (int r = 0; r < limit; ++r) {
-        if (!dropped[r] && rowCells(sheet, r, &cells) >= 2)
+        if (!dropped[r] && rowCells(sheet, r) >= 2)
             lastFull = r;
     }
     for (int r = 0; r < limit; ++r) {
-        if (dropped[r] || rowCells(sheet, r, &cells) > 0)
+        if (dropped[r] || rowCells(sheet, r) > 0)
             continue;
         int end = r;
-        while (end < limit && rowCells(sheet, end, &cells) == 0)
+        while (end < limit && rowCells(sheet, end) == 0)
             ++end;
         if (end >= limit)
             break;
@@ -884,18 +860,14 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
         // first line names its columns.
         bool notes = whole;
         for (int k = end; k < limit && notes; ++k)
-            notes = dropped[k] || rowCells(sheet, k, &cells) <= 1;
+            notes = dropped[k] || rowCells(sheet, k) <= 1;
         bool secondTable = r > first && !rowHoldsNumbers(sheet, end) && end + 1 < limit
-                           && rowHoldsNumbers(sheet, end + 1) && rowCells(sheet, end, &cells) >= 2;
+                           && rowHoldsNumbers(sheet, end + 1) && rowCells(sheet, end) >= 2;
         if (r > first && (notes || secondTable)) {
-            addDrop(sheet, edits, r, -1, notes ? kFCStrayNote : kFCStraySecondTable);
-            for (int k = r; k < limit; ++k)
-                dropped[k] = true;
+            addDrop(sheet, edits, dropped, r, -1, notes ? kFCStrayNote : kFCStraySecondTable);
             break;
         }
-        addDrop(sheet, edits, r, end - r, kFCStrayEmpty);
-        for (int k = r; k < end; ++k)
-            dropped[k] = true;
+        addDrop(sheet, edits, dropped, r, end - r, kFCStrayEmpty);
         r = end - 1;
     }
 
@@ -906,23 +878,20 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
     if (whole && lastFull >= 0 && below < limit) {
         bool notes = true;
         for (int r = below; r < limit && notes; ++r)
-            notes = dropped[r] || rowCells(sheet, r, &cells) == 0 || isNoteRow(sheet, r);
-        if (notes) {
-            addDrop(sheet, edits, below, -1, kFCStrayNote);
-            for (int r = below; r < limit; ++r)
-                dropped[r] = true;
-        }
+            notes = dropped[r] || rowCells(sheet, r) == 0 || isNoteRow(sheet, r);
+        if (notes)
+            addDrop(sheet, edits, dropped, below, -1, kFCStrayNote);
     }
 
     // A second line of titles: the line after the first one kept holds
     // texts alone, where the lines below hold numbers.
     int a = 0;
-    while (a < limit && (dropped[a] || rowCells(sheet, a, &cells) == 0))
+    while (a < limit && (dropped[a] || rowCells(sheet, a) == 0))
         ++a;
     int b = a + 1;
-    while (b < limit && (dropped[b] || rowCells(sheet, b, &cells) == 0))
+    while (b < limit && (dropped[b] || rowCells(sheet, b) == 0))
         ++b;
-    if (b + 1 < limit && rowCells(sheet, b, &cells) >= 1 && !rowHoldsNumbers(sheet, b) && rowHoldsNumbers(sheet, b + 1)
+    if (b + 1 < limit && rowCells(sheet, b) >= 1 && !rowHoldsNumbers(sheet, b) && rowHoldsNumbers(sheet, b + 1)
         && (sheet.cellAt(a, 0)->kind == kFCCellEmpty || sheet.cellAt(a, 0)->kind == kFCCellText)) {
         // Texts that name columns: one at least beside the first column
         // that is no missing value's mark (a row of its own with its values
@@ -933,20 +902,21 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
             Cell const& cell = *sheet.cellAt(b, c);
             texts = cell.kind != kFCCellDate;
             Cell::ShortChars buffer;
-            named |= c > 0 && cell.kind == kFCCellText && !FCRawSheetParser::isMissingMark(textOf(cell, buffer));
+            named |= c > 0 && cell.kind == kFCCellText && !FCRawSheetParser::isMissingMark(cell.textChars(buffer));
         }
         texts = texts && named;
-        int aCells = rowCells(sheet, a, &cells);
+        int aCells = rowCells(sheet, a);
         if (texts && aCells >= 2) {
             if (delimiter == L' ') {
-                addDrop(sheet, edits, b, 1, kFCStrayRepeat);
-            } else if (plainLine(joinedTitles(sheet, a, b, delimiter))) {
+                addDrop(sheet, edits, dropped, b, 1, kFCStrayRepeat);
+            } else {
                 FCTextEdit edit;
                 edit.kind = kFCEditReplaceLines;
                 edit.line = a + 1;
                 edit.count = b - a + 1;
                 edit.text = joinedTitles(sheet, a, b, delimiter);
-                edits.add(edit);
+                if (plainLine(edit.text))
+                    edits.add(edit);
             }
         }
     }
@@ -968,23 +938,13 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     while (lastFull > firstFull && emptyColumn(sheet, form, lastFull))
         --lastFull;
     for (int c = lastFull - 1; c > firstFull; --c) {
-        if (!emptyColumn(sheet, form, c))
-            continue;
-        FCTextEdit edit;
-        edit.kind = kFCEditDropColumn;
-        edit.column = c + 1;
-        edits.add(edit);
+        if (emptyColumn(sheet, form, c))
+            edits.add(kFCEditDropColumn, c + 1);
     }
-    if (firstFull > 0) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropFirstField;
-        edits.add(edit);
-    }
-    if ((lastFull < columns - 1 && !cut) || (cut && form.emptyEnds)) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropLastField;
-        edits.add(edit);
-    }
+    if (firstFull > 0)
+        edits.add(kFCEditDropFirstField);
+    if ((lastFull < columns - 1 && !cut) || (cut && form.emptyEnds))
+        edits.add(kFCEditDropLastField);
     if (edits.count > 0 || sheet.rowCount < 2)
         return;
     // A column that numbers the lines before the columns the first line
@@ -994,7 +954,7 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     // lines' titles.
     Cell const& corner = *sheet.cellAt(0, 0);
     Cell::ShortChars cornerBuffer;
-    bool quotedCorner = corner.kind == kFCCellText && wcscmp(textOf(corner, cornerBuffer), L"\"\"") == 0;
+    bool quotedCorner = corner.kind == kFCCellText && wcscmp(corner.textChars(cornerBuffer), L"\"\"") == 0;
     bool emptyCorner = corner.kind == kFCCellEmpty || quotedCorner;
     double first = 0;
     int counted = columnIndex(sheet, 0, &first);
@@ -1009,40 +969,28 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     int stepped = 0;
     bool titles = labelColumn(sheet, 1)
                   || (emptyCorner && lineNumbers(sheet, false, 1, 1, sheet.rowCount, steps, &stepped) && stepped >= 3
-                      && evenlyStepped(steps, stepped) && steps[1] - steps[0] == 1);
+                      && evenStep(steps, stepped) == 1);
     bool index = (form.whole || form.indexLines) && counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
                  && sheet.cellAt(0, 1)->kind == kFCCellText
                  && ((titles && (counted >= 2 || (emptyCorner && first == 0) || (quotedCorner && first == 1)))
                      || (counted >= 2 && (quotedCorner || (emptyCorner && (spaces || form.pairs)))));
     if (index) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropColumn;
-        edit.column = 1;
-        edit.text = corner.text();
-        edits.add(edit);
+        edits.add(kFCEditDropColumn, 1, corner.text());
         return;
     }
     // The first row's width, and numbers split at the spaces between their
     // groups.
     bool shortHeader, longHeader;
-    headerWidths(sheet, form, form.splitQuotes || form.splitNumbers, &shortHeader, &longHeader);
+    headerWidths(sheet, form, &shortHeader, &longHeader);
     // Rows a cell wider than their first row whose numbers' groups stand
     // apart: one number each, not two cells.
     bool groups = spaces && shortHeader && splitGroups(sheet);
-    if (groups) {
-        FCTextEdit edit;
-        edit.kind = kFCEditGlueGroups;
-        edits.add(edit);
-    } else if (shortHeader) {
-        FCTextEdit edit;
-        edit.kind = kFCEditShiftHeader;
-        edits.add(edit);
-    } else if (longHeader) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropHeaderCell;
-        edit.text = corner.text();
-        edits.add(edit);
-    }
+    if (groups)
+        edits.add(kFCEditGlueGroups);
+    else if (shortHeader)
+        edits.add(kFCEditShiftHeader);
+    else if (longHeader)
+        edits.add(kFCEditDropHeaderCell, 0, corner.text());
 }
 
 void fcJudgeStockEdits(FCRawSheet const& sheet, FCEditList& edits)
@@ -1080,13 +1028,8 @@ void fcJudgeStockEdits(FCRawSheet const& sheet, FCEditList& edits)
                     if (!fit)
                         continue;
                     for (int c = n - 1; c >= 0; --c) {
-                        if (c == i || c == j || c == k || c == l)
-                            continue;
-                        FCTextEdit edit;
-                        edit.kind = kFCEditDropColumn;
-                        edit.column = c + 2;
-                        edit.text = sheet.cellAt(0, c + 1)->text();
-                        edits.add(edit);
+                        if (c != i && c != j && c != k && c != l)
+                            edits.add(kFCEditDropColumn, c + 2, sheet.cellAt(0, c + 1)->text());
                     }
                     return;
                 }
@@ -1106,15 +1049,11 @@ void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits)
         if (sheet.cellAt(0, c)->kind != kFCCellText || !columnValues(sheet, c, values, &n, &size))
             return;
     }
-    FCTextEdit edit;
-    edit.kind = kFCEditShareX;
-    edit.text = sheet.cellAt(0, 0)->text();
-    edits.add(edit);
+    edits.add(kFCEditShareX, 0, sheet.cellAt(0, 0)->text());
 }
 
 FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
 {
-    bool whole = form.whole;
     FCReadingScore score;
     int rows = sheet.rowCount;
     int columns = sheet.columnCount;
@@ -1124,11 +1063,8 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
     // each (its evidence is the text's, FCTextShape).
     if (form.badBytes > 0)
         score.add(kFCFaultBadBytes, kCell * (form.badBytes + form.badCuts));
-    if (form.quotedBreaks > 0)
-        score.add(kFCFaultQuotedBreaks, kCell * columns * form.quotedBreaks);
-    wchar_t delimiter = L';';
     FCEditList lineEdits;
-    fcJudgeLineEdits(sheet, delimiter, whole, lineEdits);
+    fcJudgeLineEdits(sheet, L';', form.whole, lineEdits);
     int width = commonWidth(sheet);
     int weightOfLine = kCell * (width > columns ? width : columns);
     for (int e = 0; e < lineEdits.count; ++e) {
@@ -1202,7 +1138,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             if (cell.textIsEmpty() || cell.kind == kFCCellNumber)
                 continue;
             Cell::ShortChars buffer;
-            wchar_t const* text = textOf(cell, buffer);
+            wchar_t const* text = cell.textChars(buffer);
             // A lone dash is a missing value's mark, not a rule.
             int rules = FCRawSheet::ruleCharacters(text);
             if ((rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+')))
@@ -1238,7 +1174,7 @@ bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int l
     if (!lineNumbers(sheet, row, 0, from, to, values, &n) || !isSequence(values, n, &size))
         return false;
     // Evenly stepped, three or more: names whatever the lines beside it.
-    if (n >= 3 && evenlyStepped(values, n))
+    if (n >= 3 && evenStep(values, n) != 0)
         return true;
     // Close together for their size: unlike the lines beside it, one of
     // which is no such sequence or is of another size.
@@ -1255,17 +1191,7 @@ bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int l
         beside = true;
         double otherSize = 0;
         bool sequence = lineNumbers(sheet, row, line, from, to, others, &m) && isSequence(others, m, &otherSize);
-        if (!sequence) {
-            double largest = 0;
-            for (int p = from; p < to; ++p) {
-                Cell const& cell = lineCell(sheet, row, line, p);
-                if (cell.kind == kFCCellNumber)
-                    largest = std::fmax(largest, std::fabs(cell.value));
-            }
-            otherSize = largest;
-        }
-        bool apart = size >= otherSize * 10 || otherSize >= size * 10;
-        unlike = unlike || !sequence || apart;
+        unlike = unlike || !sequence || size >= otherSize * 10 || otherSize >= size * 10;
     }
     return beside && unlike;
 }
@@ -1288,7 +1214,12 @@ bool fcJudgeLoneYear(FCRawSheet const& sheet, bool row, int from, int to)
     return numbers == 1 && year == std::floor(year) && year >= 1900 && year <= 2100;
 }
 
-int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
+namespace {
+
+// The days of a stock chart of four lines in the view that break their
+// own high and low, with the lines that hold every day's highest and
+// lowest price.
+int brokenDays(FCReadingView const& view, int* highLine, int* lowLine)
 {
     FCRawSheet const& sheet = *view.sheet;
     int firstLine = view.inRows ? (view.titleRow ? 1 : 0) : (view.titleColumn ? 1 : 0);
@@ -1307,7 +1238,7 @@ int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
         double v[4];
         bool whole = true;
         for (int i = 0; i < 4 && whole; ++i) {
-            Cell const& cell = view.inRows ? *sheet.cellAt(firstLine + i, day) : *sheet.cellAt(day, firstLine + i);
+            Cell const& cell = lineCell(sheet, view.inRows, firstLine + i, day);
             whole = cell.kind == kFCCellNumber;
             v[i] = cell.value;
         }
@@ -1331,8 +1262,6 @@ int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
     }
     return broken;
 }
-
-namespace {
 
 // Whether the first line (row 0 when row, else column 0) at positions
 // [from, to) holds titles of the lines across it, judged against the lines
@@ -1437,10 +1366,22 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
     return unnamed ? 1 : 0;
 }
 
-} // namespace
-
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
-                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat)
+// The faults of the cells where values stand, from the facts of a reading
+// (past the title lines the flags give), whatever the orientation: words,
+// missing values' marks aside, numbers read in part or with marks passed
+// over, dates written with dots, split quotes, a pie's negative values.
+// rows: the table's rows, which weigh a table without values; decimal and
+// thousands: the reading's separators, against which the marks before
+// three digits are judged by what the whole numbers of their series make of
+// them (FCReadFacts::rowsForThousands).
+// The magnitudes of numbers are compared within one quantity only: the
+// lines across a first column or row of periods (FCReadFacts::
+// columnPeriods), else the series the reading reads (inRows: its rows,
+// else its columns).
+// otherFormat: the format is another than the run's, and the cells of the
+// title lines it reads in part or against their form count too.
+FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
+                          FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat)
 {
     FCReadingScore score;
     bool hasX = false;
@@ -1455,8 +1396,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
             return y;
         return x;
     };
-    // A fault of n cells, shown by the first one.
-    auto add = [&](int fault, int64_t weight, int64_t n, FCFactCell const* first) -> FCScoredFault& {
+    // A fault of n cells, shown by the first one (read as a text, or as a
+    // number: textSample).
+    auto add = [&](int fault, int64_t weight, int64_t n, FCFactCell const* first, bool textSample) -> FCScoredFault& {
         FCScoredFault& f = score.add(fault, weight);
         f.count += n;
         if (first && f.sample.isEmpty()) {
@@ -1464,17 +1406,16 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
             f.value = first->value;
             f.line = first->line + 1;
             f.column = first->column + 1;
-            f.textSample = first->kind != kFCCellNumber;
         }
+        f.textSample = textSample;
         return f;
     };
     // A fault of the cells where values stand; with titles, of the title
-    // lines' cells too.
-    auto cellFault = [&](int fault, int fact, bool titles = false) {
+    // lines' cells too. Null where no cell shows it.
+    auto cellFault = [&](int fault, int fact, bool titles = false) -> FCScoredFault* {
         bool row = titleRow && !titles, column = titleColumn && !titles;
         int64_t n = facts.cells[fact].cells(row, column);
-        if (n > 0)
-            add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column)).textSample = false;
+        return n > 0 ? &add(fault, kCell * n, n, facts.cells[fact].firstCell(row, column), false) : nullptr;
     };
 
     // Words where values stand: a date counts its days, a value only on an
@@ -1488,9 +1429,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     if (words + numbers == 0)
         score.add(kFCFaultTitlesOnly, 2 * kCell * lines + kCell * facts.cells[kFCFactNumber].cells(false, false));
     else if (numbers == 0)
-        add(kFCFaultWordValues, 2 * kCell * lines, words, firstWord).textSample = true;
+        add(kFCFaultWordValues, 2 * kCell * lines, words, firstWord, true);
     else if (words > 0)
-        add(kFCFaultWordCells, kCell * words, words, firstWord).textSample = true;
+        add(kFCFaultWordCells, kCell * words, words, firstWord, true);
 
     if (fcIsPiePlotType(takes.plotType))
         cellFault(kFCFaultNegativeSlices, kFCFactNegative);
@@ -1500,12 +1441,9 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
     cellFault(kFCFaultGluedNumbers, kFCFactLooseSpace);
 
     // Quotes split at a delimiter, wherever they stand.
-    FCCellFact const& quotes = facts.cells[kFCFactSplitQuote];
-    int64_t split = quotes.cells(false, false);
-    if (split > 0) {
-        FCScoredFault& f = add(kFCFaultSplitQuotes, kCell * split, split, quotes.firstCell(false, false));
-        f.textSample = true;
-        f.sampleEnd = quotes.firstCell(false, false)->closing;
+    if (FCScoredFault* f = cellFault(kFCFaultSplitQuotes, kFCFactSplitQuote, true)) {
+        f->textSample = true;
+        f->sampleEnd = facts.cells[kFCFactSplitQuote].firstCell(false, false)->closing;
     }
 
     // Cells that hold another reading's delimiter: fields glued into one.
@@ -1562,12 +1500,14 @@ FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool t
         bool forThousands = thousandLines > 0 && decimalLines == 0;
         bool forDecimals = decimalLines > 0 && thousandLines == 0;
         if (asDecimals && forThousands)
-            add(kFCFaultGroupsAsDecimals, kCell * three, three, marked).textSample = false;
+            add(kFCFaultGroupsAsDecimals, kCell * three, three, marked, false);
         else if (asThousands && forDecimals)
-            add(kFCFaultDecimalsAsGroups, kCell * three, three, marked).textSample = false;
+            add(kFCFaultDecimalsAsGroups, kCell * three, three, marked, false);
     }
     return score;
 }
+
+} // namespace
 
 FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore const& head)
 {
@@ -1579,7 +1519,6 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         return score;
     int r0 = view.titleRow ? 1 : 0;
     int c0 = view.titleColumn ? 1 : 0;
-    int width = 0;
 
     bool hasX = false;
     bool hasSize = false;
@@ -1587,70 +1526,47 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.inRows, view.rows, takes,
-                                 sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator, view.otherFormat));
+    score.join(scoreFacts(*view.facts, view.titleRow, view.titleColumn, view.inRows, view.rows, takes,
+                          sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator, view.otherFormat));
 
-    // A first line of titles read as values, or of values read as titles
-    // (not a line of labels, which reads both ways).
-    // A first line of labels where the series' titles stand, read as
-    // values, gives every series a label for its first value: the line
-    // names the series. (Where the categories' names stand, it reads both
-    // ways.)
-    ZBStringW sample;
-    bool labelTitles = !hasX && !view.titleRow && !view.inRows && view.givenRow != 0
-                       && fcJudgeLabelLine(sheet, true, c0, columns, rows);
-    bool labelColumn = !hasX && !view.titleColumn && view.inRows && view.givenColumn != 0
-                       && fcJudgeLabelLine(sheet, false, r0, rows, columns);
-    if (labelTitles) {
-        FCScoredFault& f = score.add(kFCFaultTitleRow, kCell * (columns - c0));
-        f.sample = sheet.cellAt(0, c0)->text();
-    }
-    if (labelColumn) {
-        FCScoredFault& f = score.add(kFCFaultTitleColumn, kCell * (rows - r0));
-        f.sample = sheet.cellAt(r0, 0)->text();
-    }
-    if (!view.titleRow) {
-        if (!labelTitles && isTitleLine(sheet, true, c0, columns, rows, &sample)) {
-            int cells = rowCells(sheet, 0, &width) - (c0 > 0 && sheet.cellAt(0, 0)->kind != kFCCellEmpty ? 1 : 0);
-            FCScoredFault& f = score.add(kFCFaultTitleRow, kCell * (cells > 0 ? cells : 1));
-            f.sample = sample;
-        }
-    } else if (view.givenRow != 1) {
-        bool unnamed = hasX && view.inRows;
-        int64_t cells = valuesAsTitles(sheet, true, c0, columns, rows, unnamed, &sample);
-        if (cells > 1 && unnamed)
-            cells = std::max(cells, view.facts->cells[kFCFactNumber].count[kFCPlaceRow]);
-        if (cells > 0)
-            score.add(kFCFaultValueRow, kCell * cells).sample = sample;
-    }
-    if (!view.titleColumn) {
-        if (!labelColumn && isTitleLine(sheet, false, r0, rows, columns, &sample)) {
+    // A first line (row 0 where row, else column 0) of titles read as
+    // values, or of values read as titles (not a line of labels, which
+    // reads both ways). A first line of labels where the series' titles
+    // stand, read as values, gives every series a label for its first
+    // value: the line names the series. (Where the categories' names
+    // stand, it reads both ways.)
+    for (bool row : {true, false}) {
+        bool titled = row ? view.titleRow : view.titleColumn;
+        int32_t given = row ? view.givenRow : view.givenColumn;
+        int from = row ? c0 : r0;
+        int to = row ? columns : rows;
+        int lines = row ? rows : columns;
+        bool seriesTitles = row != view.inRows; // the line where the series' titles stand
+        ZBStringW sample;
+        if (!hasX && !titled && seriesTitles && given != 0 && fcJudgeLabelLine(sheet, row, from, to, lines)) {
+            FCScoredFault& f = score.add(row ? kFCFaultTitleRow : kFCFaultTitleColumn, kCell * (to - from));
+            f.sample = lineCell(sheet, row, 0, from).text();
+        } else if (!titled && isTitleLine(sheet, row, from, to, lines, &sample)) {
             int cells = 0;
-            for (int r = r0; r < rows; ++r)
-                cells += sheet.cellAt(r, 0)->kind != kFCCellEmpty;
-            FCScoredFault& f = score.add(kFCFaultTitleColumn, kCell * (cells > 0 ? cells : 1));
-            f.sample = sample;
+            for (int p = from; p < to; ++p)
+                cells += lineCell(sheet, row, 0, p).kind != kFCCellEmpty;
+            score.add(row ? kFCFaultTitleRow : kFCFaultTitleColumn, kCell * (cells > 0 ? cells : 1)).sample = sample;
+        } else if (titled && given != 1) {
+            bool unnamed = hasX && !seriesTitles;
+            int64_t cells = valuesAsTitles(sheet, row, from, to, lines, unnamed, &sample);
+            // Values lost: every number of the whole line.
+            if (cells > 1 && unnamed)
+                cells = std::max(cells, view.facts->cells[kFCFactNumber].count[row ? kFCPlaceRow : kFCPlaceColumn]);
+            if (cells > 0)
+                score.add(row ? kFCFaultValueRow : kFCFaultValueColumn, kCell * cells).sample = sample;
         }
-    } else if (view.givenColumn != 1) {
-        bool unnamed = hasX && !view.inRows;
-        int64_t cells = valuesAsTitles(sheet, false, r0, rows, columns, unnamed, &sample);
-        // Values lost: every number of the whole column.
-        if (cells > 1 && unnamed)
-            cells = std::max(cells, view.facts->cells[kFCFactNumber].count[kFCPlaceColumn]);
-        if (cells > 0)
-            score.add(kFCFaultValueColumn, kCell * cells).sample = sample;
-    }
-
-    // A line of dates where the series' titles stand: a series of its own
-    // for every date, where the dates name the categories (an axis of
-    // time) read the other way round.
-    if (!hasX) {
-        bool row = !view.inRows;
-        bool titled = view.inRows ? view.titleColumn : view.titleRow;
-        int dates = titled ? dateLine(sheet, row, row ? c0 : r0, row ? columns : rows) : 0;
+        // A line of dates where the series' titles stand: a series of its
+        // own for every date, where the dates name the categories (an axis
+        // of time) read the other way round.
+        int dates = !hasX && titled && seriesTitles ? dateLine(sheet, row, from, to) : 0;
         if (dates >= 2) {
             FCScoredFault& f = score.add(kFCFaultDateSeries, kCell * dates);
-            f.sample = row ? sheet.cellAt(0, c0)->text() : sheet.cellAt(r0, 0)->text();
+            f.sample = lineCell(sheet, row, 0, from).text();
             f.count = dates;
         }
     }
@@ -1697,7 +1613,7 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         score.add(kFCFaultStockSeries, kCell * off * (categories > 1 ? categories : 1)).count = seriesLines;
     }
     if (takes.stock && seriesLines == 4) {
-        int broken = fcJudgeBrokenDays(view, &score.highLine, &score.lowLine);
+        int broken = brokenDays(view, &score.highLine, &score.lowLine);
         if (broken > 0)
             score.add(kFCFaultStockOrder, kCell * broken).count = broken;
     }

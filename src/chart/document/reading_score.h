@@ -138,6 +138,15 @@ struct FCEditList {
         edits[count++] = edit;
         return true;
     }
+    // Adds an edit of kind, of a column (from 1) and a text where given.
+    bool add(int32_t kind, int32_t column = 0, ZBStringW const& text = ZBStringW())
+    {
+        FCTextEdit edit;
+        edit.kind = kind;
+        edit.column = column;
+        edit.text = text;
+        return add(edit);
+    }
 };
 
 // The edits of whole lines a head sheet calls for: lines of one cell above
@@ -176,9 +185,6 @@ struct FCHeadForm {
     // that every reading of it shares.
     int64_t badBytes = 0;
     int64_t badCuts = 0;
-    // The cells in double quotes that hold a line break, whose lines every
-    // reading reads as rows (FCTextShape).
-    int64_t quotedBreaks = 0;
     // The columns of the whole text that hold something (FCReadFacts::
     // heldColumns): a column empty in the head is empty only where the
     // lines beyond it leave it empty too. All ones where not known.
@@ -211,23 +217,6 @@ void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits);
 // spaces, bytes of the text that are no part of a UTF-8 character.
 FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form);
 
-// The faults of the cells where values stand, from the facts of a reading
-// (past the title lines the flags give), whatever the orientation: words,
-// missing values' marks aside, numbers read in part or with marks passed
-// over, dates written with dots, split quotes, a pie's negative values.
-// rows: the table's rows, which weigh a table without values; decimal and
-// thousands: the reading's separators, against which the marks before
-// three digits are judged by what the whole numbers of their series make of
-// them (FCReadFacts::rowsForThousands).
-// The magnitudes of numbers are compared within one quantity only: the
-// lines across a first column or row of periods (FCReadFacts::
-// columnPeriods), else the series the reading reads (inRows: its rows,
-// else its columns).
-// otherFormat: the format is another than the run's, and the cells of the
-// title lines it reads in part or against their form count too.
-FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
-                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat);
-
 // Scores one reading of the head, from the faults its head gives every
 // reading.
 FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore const& head);
@@ -244,13 +233,5 @@ bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int l
 // [from, to) holds one whole number from 1900 to 2100, a year, written as
 // a number, beside a word in the corner.
 bool fcJudgeLoneYear(FCRawSheet const& sheet, bool row, int from, int to);
-
-// The lines of one cell above a table of several, at most three.
-int fcJudgeLinesAbove(FCRawSheet const& sheet);
-
-// The days of a stock chart of four lines in the view that break their
-// own high and low, with the lines that hold every day's highest and
-// lowest price.
-int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine);
 
 #endif
