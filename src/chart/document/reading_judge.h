@@ -323,7 +323,10 @@ public:
     bool keepsValues() const { return !m_lost; }
 
 private:
-    void checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit);
+    // The cell [cell, cell + length) of line (kept line at) that a column
+    // removed takes with it: a value where the column is empty or an
+    // index that does not number the lines.
+    void checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit, wchar_t const* cell, int length);
 
     FCTextEdit const* m_edits;
     int m_count;

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool isDigit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
-}
-
 bool isSpace(wchar_t c)
 {
     return iswspace(static_cast<wint_t>(c)) != 0;
@@ -82,6 +77,12 @@ void splitFields(wchar_t const* line, int length, ZBStringW const& delimiters, b
     }
 }
 
+// A cell a field edit removed: its characters (null for none).
+struct DroppedCell {
+    wchar_t const* chars = nullptr;
+    int length = 0;
+};
+
 // A line of the text: its characters without the line feed and the
 // carriage return before it.
 struct Line {
@@ -100,24 +101,24 @@ ZBStringW glued(wchar_t const* chars, int length)
     bool joined = false; // the digits before i continue a number whose groups were joined
     while (i < length) {
         wchar_t c = chars[i];
-        if (c == L' ' && i > 0 && isDigit(chars[i - 1]) && i + 3 < length) {
+        if (c == L' ' && i > 0 && fcIsDigit(chars[i - 1]) && i + 3 < length) {
             int run = 0;
-            while (i - run > 0 && isDigit(chars[i - run - 1]))
+            while (i - run > 0 && fcIsDigit(chars[i - run - 1]))
                 ++run;
             wchar_t before = i - run > 0 ? chars[i - run - 1] : L' ';
             // The number's first digits: not the digits after a decimal
             // separator, nor digits that go on a word.
             bool lead = run <= 3 && before != L'.' && before != L',' && before != L'\''
                         && !iswalpha(static_cast<wint_t>(before));
-            bool group = isDigit(chars[i + 1]) && isDigit(chars[i + 2]) && isDigit(chars[i + 3])
-                         && (i + 4 >= length || !isDigit(chars[i + 4]));
+            bool group = fcIsDigit(chars[i + 1]) && fcIsDigit(chars[i + 2]) && fcIsDigit(chars[i + 3])
+                         && (i + 4 >= length || !fcIsDigit(chars[i + 4]));
             if (group && (lead || joined)) {
                 joined = true;
                 ++i;
                 continue;
             }
         }
-        if (!isDigit(c))
+        if (!fcIsDigit(c))
             joined = false;
         out.append(&chars[i], 1);
         ++i;
@@ -206,7 +207,7 @@ bool isRuleLine(wchar_t const* chars, int length, ZBStringW const& delimiters)
 // The field edits of one line (the lines' edits are made already): line is
 // its number in the edited text, from 1.
 ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit const& edit, ZBStringW const& delimiters,
-                     bool merge)
+                     bool merge, DroppedCell* dropped = nullptr)
 {
     ZBStringW out;
     switch (edit.kind) {
@@ -246,6 +247,10 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         int k = edit.kind == kFCEditDropColumn ? edit.column - 1 : 0;
         if (k < 0 || k >= fields.count)
             break;
+        if (dropped && fields.whole) {
+            dropped->chars = chars + fields.start[k];
+            dropped->length = fields.end[k] - fields.start[k];
+        }
         int from = fields.start[k];
         int to = fields.next[k];
         if (k == fields.count - 1 && k > 0) {
@@ -294,7 +299,7 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
 bool holdsDigit(wchar_t const* chars, int length)
 {
     for (int i = 0; i < length; ++i) {
-        if (isDigit(chars[i]))
+        if (fcIsDigit(chars[i]))
             return true;
     }
     return false;
@@ -313,7 +318,7 @@ double wholeNumberOf(wchar_t const* chars, int length)
         return -1;
     double value = 0;
     for (int i = b; i < e; ++i) {
-        if (!isDigit(chars[i]))
+        if (!fcIsDigit(chars[i]))
             return -1;
         value = value * 10 + (chars[i] - L'0');
     }
@@ -394,24 +399,21 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
     for (int e = 0; e < m_count; ++e) {
         if (isLineEdit(m_edits[e].kind) || m_edits[e].kind == kFCEditNone)
             continue;
-        if (m_edits[e].kind == kFCEditDropColumn)
-            checkDroppedCell(line, at, m_edits[e]);
-        line = editedLine(line.getChars(), line.getLength(), at, m_edits[e], m_delimiters, m_merge);
+        DroppedCell dropped;
+        ZBStringW edited = editedLine(line.getChars(), line.getLength(), at, m_edits[e], m_delimiters, m_merge,
+                                      &dropped);
+        if (m_edits[e].kind == kFCEditDropColumn && dropped.chars)
+            checkDroppedCell(line, at, m_edits[e], dropped.chars, dropped.length);
+        line = edited;
     }
     *out = line;
     return true;
 }
 
-void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit)
+void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit, wchar_t const* cell,
+                                    int length)
 {
-    Fields fields;
     wchar_t const* chars = line.getChars();
-    splitFields(chars, line.getLength(), m_delimiters, m_merge, fields);
-    int k = edit.column - 1;
-    if (k < 0 || k >= fields.count || !fields.whole)
-        return;
-    wchar_t const* cell = chars + fields.start[k];
-    int length = fields.end[k] - fields.start[k];
     if (edit.column != 1) {
         // An empty column, or a column of a stock table named by its title.
         m_lost = m_lost || (edit.text.isEmpty() && holdsDigit(cell, length));

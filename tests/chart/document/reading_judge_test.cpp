@@ -759,7 +759,7 @@ TEST(ReadingJudge, WhatTheFirstLinesShowOfColumnsEveryLineMustShow)
     };
     for (int lines : {5, 45, 2000}) {
         for (int at : {0, 3, 41, 44, lines - 1}) {
-            if (at < 0 || at >= lines)
+            if (at >= lines)
                 continue;
             for (Kind kind : {kLateColumn, kUntitledLateColumn, kBrokenIndex, kIndex, kNarrowLine, kShortHeader}) {
                 SCOPED_TRACE(std::to_string(lines) + " lines, line " + std::to_string(at + 2) + ", kind "
