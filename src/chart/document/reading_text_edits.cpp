@@ -83,14 +83,6 @@ struct DroppedCell {
     int length = 0;
 };
 
-// A line of the text: its characters without the line feed and the
-// carriage return before it.
-struct Line {
-    wchar_t const* chars;
-    int length;
-    bool cr; // a carriage return stood before the line feed
-};
-
 // The spaces between a number's groups of digits removed: a space between
 // a number's first one to three digits (or a group already joined to
 // them) and a group of exactly three digits.
