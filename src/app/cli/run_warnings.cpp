@@ -798,6 +798,8 @@ ZBStringW stayingHint(FCJudgement const& judgement)
     switch (seen.fault) {
     case kFCFaultEmptyLines:
     case kFCFaultStrayLines:
+        if (seen.dropsLoseValues)
+            return ZBStringW();
         if (drops.editCount > 0)
             return editText(drops);
         if (seen.count == 1)

@@ -192,6 +192,15 @@ struct FCReadFacts {
     int64_t repeatLines = 0;
     int32_t firstRepeat = -1;
     ZBStringW repeatText;
+    // A second table below the table: lines without a value after a line
+    // of two cells or more and a number, then a line of two cells or more
+    // and no number (its titles), then a line that holds a number. The
+    // first of those lines without a value (from 0; -1 for none), the
+    // titles, and the lines without a value before it and their runs.
+    int32_t secondTable = -1;
+    ZBStringW secondTableText;
+    int64_t valuelessBeforeTable = 0;
+    int32_t valuelessRunsBeforeTable = 0;
     // Lines without a value before or between lines with one: how many,
     // the first, and how many of them stand before the last line of two
     // cells or more.

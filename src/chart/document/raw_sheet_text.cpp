@@ -920,6 +920,7 @@ public:
                 appendDecoded(begin, shortEnd(begin, end), facts.ruleText);
             }
         }
+        secondTable(line, begin, end, value, cells, rule);
         if (line == 0) {
             m_firstNumber = m_numbers > 0;
             m_firstBegin = begin;
@@ -989,6 +990,35 @@ private:
             if (m_columns.data[c].marks != 0)
                 judgeMagnitudes(m_columns.data[c], &facts.columnsForThousands, &facts.columnsForDecimals);
         }
+    }
+
+    // The line `line` ([begin, end)) as the start of a second table
+    // (FCReadFacts::secondTable): its titles wait for the line after
+    // them, which holds a number where they are a table's.
+    void secondTable(int32_t line, C const* begin, C const* end, bool value, int cells, bool rule)
+    {
+        FCReadFacts& facts = *m_facts;
+        if (m_tableTitles >= 0 && m_numbers > 0 && facts.secondTable < 0) {
+            // The lines without a value before the titles are counted by
+            // now, as their last run.
+            facts.secondTable = m_tableTitles;
+            facts.secondTableText = m_tableText;
+            facts.valuelessBeforeTable = facts.valuelessLines - (line - 1 - m_tableTitles);
+            facts.valuelessRunsBeforeTable = facts.valuelessRuns - 1;
+        }
+        m_tableTitles = -1;
+        if (!value) {
+            if (m_valuesRead && m_emptyFrom < 0)
+                m_emptyFrom = line;
+            return;
+        }
+        if (m_emptyFrom >= 0 && cells >= 2 && m_numbers == 0 && !rule && facts.secondTable < 0) {
+            m_tableTitles = m_emptyFrom;
+            m_tableText = ZBStringW();
+            appendDecoded(begin, shortEnd(begin, end), m_tableText);
+        }
+        m_emptyFrom = -1;
+        m_valuesRead = m_valuesRead || (cells >= 2 && m_numbers > 0);
     }
 
     // A line of two cells or more: the first one's width, the others'
@@ -1313,6 +1343,15 @@ private:
     uint64_t m_firstHash = 0;    // their hash, where lines do not stay
     bool m_firstNumber = false;  // the first line holds a number
     bool m_afterNotes = false;   // a line that is no note followed the last full one
+    // A second table (secondTable): a line of two cells or more and a
+    // number was read; the first of the lines without a value since the
+    // last line with one (-1: none); the titles of the line before (the
+    // first of the lines without a value before them; -1: none) and their
+    // text.
+    bool m_valuesRead = false;
+    int32_t m_emptyFrom = -1;
+    int32_t m_tableTitles = -1;
+    ZBStringW m_tableText;
     double m_lastStart = NAN;    // the number of the first cell of the last line of a value (NaN: none)
     ZBTArray<FCLineMagnitudes> m_columns;
     uint8_t m_own;               // the reading's delimiters (ownDelimiters)

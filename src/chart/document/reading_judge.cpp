@@ -398,12 +398,14 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
 
 // The lines beyond the head that are no rows of the table, as the whole
 // text shows them in a load's reading: rules, the first line repeated,
-// notes below the table.
+// notes below the table, a second table.
 struct Beyond {
     int64_t rules = 0;
     int64_t repeats = 0;
     int32_t notesFrom = -1; // the first line of the notes (from 0); -1 for none
     int64_t notes = 0;
+    int32_t tableFrom = -1; // the first line of a second table (from 0); -1 for none
+    int64_t tableLines = 0;
 };
 
 Beyond beyondHead(Context const& context, Surveyed const& surveyed)
@@ -415,9 +417,15 @@ Beyond beyondHead(Context const& context, Surveyed const& surveyed)
     FCReadFacts const& part = surveyed.head;
     beyond.rules = whole.ruleLines - part.ruleLines;
     beyond.repeats = whole.repeatLines - part.repeatLines;
+    // A second table whose titles or first values the head does not
+    // reach, with every line after it (notes below it too).
+    if (whole.secondTable >= 0 && part.secondTable < 0) {
+        beyond.tableFrom = whole.secondTable;
+        beyond.tableLines = whole.rows - whole.secondTable;
+    }
     // The notes below the table: the head, which is not the whole text,
     // cannot tell its last lines from the table's.
-    if (whole.notes > 0) {
+    if (whole.notes > 0 && beyond.tableFrom < 0) {
         beyond.notesFrom = whole.notesFrom;
         beyond.notes = whole.notes;
     }
@@ -438,7 +446,8 @@ FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCE
         bool numbered = edit.kind == kFCEditDropLines
                         && ((beyond.rules > 0 && edit.reason == kFCStrayRule)
                             || (beyond.repeats > 0 && edit.reason == kFCStrayRepeat)
-                            || (beyond.notesFrom >= 0 && edit.line > beyond.notesFrom));
+                            || (beyond.notesFrom >= 0 && edit.line > beyond.notesFrom)
+                            || (beyond.tableFrom >= 0 && edit.line > beyond.tableFrom));
         if (!numbered)
             out.add(edit);
     }
@@ -465,6 +474,15 @@ FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCE
         edit.text = whole.noteText;
         edit.text.trimLeft();
         edit.text.trimRight();
+        out.add(edit);
+    }
+    if (beyond.tableFrom >= 0) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropLines;
+        edit.line = beyond.tableFrom + 1;
+        edit.count = -1;
+        edit.reason = kFCStraySecondTable;
+        edit.text = whole.secondTableText;
         out.add(edit);
     }
     return out;
@@ -494,6 +512,8 @@ void scoreBeyond(Context const& context, Surveyed const& surveyed, FCEditList co
         stray(beyond.repeats, whole.repeatLines, whole.firstRepeat, kFCStrayRepeat, whole.repeatText);
     if (beyond.notesFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote))
         stray(beyond.notes, beyond.notes, whole.firstNote, kFCStrayNote, whole.noteText);
+    if (beyond.tableFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStraySecondTable))
+        stray(beyond.tableLines, beyond.tableLines, beyond.tableFrom, kFCStraySecondTable, whole.secondTableText);
 }
 
 // Whether edits remove every line from one on (notes below the table).
@@ -826,7 +846,9 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
 // runs.
 void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
 {
-    int32_t runs = facts.notesFrom >= 0 ? facts.valuelessRunsInTable : facts.valuelessRuns;
+    int32_t runs = facts.secondTable >= 0 ? facts.valuelessRunsBeforeTable
+                   : facts.notesFrom >= 0   ? facts.valuelessRunsInTable
+                                            : facts.valuelessRuns;
     if (runs > kFCValuelessRuns || runs > kFCMaxEdits)
         return;
     seen.dropCount = 0;
@@ -841,8 +863,8 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
 }
 
 // The lines without a value before or inside the whole table (those
-// between the table and the notes below it go with the notes); none for
-// none.
+// between the table and the notes below it go with the notes, those
+// before a second table with it); none for none.
 FCFaultSeen emptyLines(Context const& context)
 {
     FCFaultSeen seen;
@@ -850,9 +872,14 @@ FCFaultSeen emptyLines(Context const& context)
     FCReadingSurvey const* survey = context.shape->survey;
     if (!survey)
         return seen;
-    auto inTable = [](FCReadFacts const& f) { return f.notesFrom >= 0 ? f.valuelessInTable : f.valuelessLines; };
+    auto inTable = [](FCReadFacts const& f) {
+        return f.secondTable >= 0 ? f.valuelessBeforeTable : f.notesFrom >= 0 ? f.valuelessInTable : f.valuelessLines;
+    };
     int64_t count = inTable(facts) - inTable(survey->head.own);
     int32_t first = facts.firstValueless >= context.shape->headLines ? facts.firstValueless : facts.lastValueless;
+    // The lines before a second table go with it.
+    if (facts.secondTable >= 0 && first >= facts.secondTable)
+        first = facts.firstValueless;
     if (count <= 0 || first < 0)
         return seen;
     seen.fault = kFCFaultEmptyLines;
@@ -862,6 +889,56 @@ FCFaultSeen emptyLines(Context const& context)
     seen.lineText = context.shape->valuelessText;
     valuelessDrops(facts, seen);
     return seen;
+}
+
+// Reads every line of the whole text to scan (where given), edited by
+// editor: the lines as the loader splits them (past the byte-order marks,
+// up to a zero, without their ends). False when memory ran out.
+template <class C>
+bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan* scan)
+{
+    begin += zbByteOrderMarkLength(begin, size_t(end - begin));
+    C const* stop = begin;
+    while (stop < end && *stop != 0)
+        ++stop;
+    ZBStringW line;
+    ZBStringW edited;
+    for (C const* p = begin; p < end;) {
+        C const* feed = p;
+        while (feed < stop && *feed != C('\n'))
+            ++feed;
+        C const* lineEnd = feed;
+        if (lineEnd > p && lineEnd[-1] == C('\r'))
+            --lineEnd;
+        line = ZBStringW();
+        if (sizeof(C) == 1) {
+            line.setUTF8(reinterpret_cast<char const*>(p), static_cast<int>(lineEnd - p));
+        } else {
+            line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
+        }
+        if (editor.edit(line.getChars(), line.getLength(), &edited) && scan
+            && !scan->line(edited.getChars(), edited.getLength()))
+            return false;
+        if (feed >= stop)
+            break;
+        p = feed + 1;
+    }
+    return true;
+}
+
+// Every line of the run's text through editor, the lines it keeps into
+// scan where given. False when memory ran out.
+bool editLines(Context const& context, FCLineEditor& editor, FCLineScan* scan)
+{
+    FCDataText const& text = context.text;
+    if (!text.wide)
+        return scanLines(static_cast<char const*>(text.data), static_cast<char const*>(text.data) + text.size, editor,
+                         scan);
+    // As the loader reads them.
+    size_t n = text.size / sizeof(wchar_t);
+    ZBTArray<wchar_t> aligned;
+    wchar_t const* chars = FCRawSheet::alignedChars(text.data, n, aligned);
+    return chars && scanLines(chars, chars + n, editor, scan);
 }
 
 // The edits that remove every line a fault of lines of a reading names
@@ -904,6 +981,14 @@ void namedLines(Context const& context, Load const& load, FCEditList const& edit
         if (named.dropCount == kFCMaxEdits)
             return;
         named.drops[named.dropCount++] = edit;
+    }
+    // A second table named by the head is moved from the whole text: only
+    // where that moves no line of the table above it.
+    FCLineEditor editor(named.drops, named.dropCount, load.delimiters, load.merge);
+    if (holdsEdit(lines, kFCEditDropLines, kFCStraySecondTable) && context.text.data
+        && editLines(context, editor, nullptr) && !editor.keepsValues()) {
+        seen.dropsLoseValues = true;
+        return;
     }
     seen = named;
 }
@@ -985,41 +1070,6 @@ bool sameEdits(FCEditList const& a, FCTextEdit const* edits, int count)
     return true;
 }
 
-// Reads every line of the whole text to scan, edited by editor: the lines
-// as the loader splits them (past the byte-order marks, up to a zero,
-// without their ends). False when memory ran out.
-template <class C>
-bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& scan)
-{
-    begin += zbByteOrderMarkLength(begin, size_t(end - begin));
-    C const* stop = begin;
-    while (stop < end && *stop != 0)
-        ++stop;
-    ZBStringW line;
-    ZBStringW edited;
-    for (C const* p = begin; p < end;) {
-        C const* feed = p;
-        while (feed < stop && *feed != C('\n'))
-            ++feed;
-        C const* lineEnd = feed;
-        if (lineEnd > p && lineEnd[-1] == C('\r'))
-            --lineEnd;
-        line = ZBStringW();
-        if (sizeof(C) == 1) {
-            line.setUTF8(reinterpret_cast<char const*>(p), static_cast<int>(lineEnd - p));
-        } else {
-            line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
-        }
-        if (editor.edit(line.getChars(), line.getLength(), &edited)
-            && !scan.line(edited.getChars(), edited.getLength()))
-            return false;
-        if (feed >= stop)
-            break;
-        p = feed + 1;
-    }
-    return true;
-}
-
 // The lines of a text (a line feed ends each; a last line without one
 // counts).
 int32_t linesOf(ZBStringW const& text)
@@ -1071,22 +1121,8 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
         present &= ~(1u << kFCSurveyQuotedCommas);
     FCLineScan lines(parser, reading.delimiters, reading.merge, headLines, present);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
-    FCDataText const& text = context.text;
-    bool read;
-    if (text.wide) {
-        // As the loader reads them.
-        size_t n = text.size / sizeof(wchar_t);
-        ZBTArray<wchar_t> aligned;
-        wchar_t const* chars = FCRawSheet::alignedChars(text.data, n, aligned);
-        if (!chars)
-            return nullptr;
-        read = scanLines(chars, chars + n, editor, lines);
-    } else {
-        read = scanLines(static_cast<char const*>(text.data), static_cast<char const*>(text.data) + text.size, editor,
-                         lines);
-    }
     int32_t rows = 0, columns = 0;
-    scan.read = read && editor.keepsValues() && lines.finish(&scan.shape, &rows, &columns);
+    scan.read = editLines(context, editor, &lines) && editor.keepsValues() && lines.finish(&scan.shape, &rows, &columns);
     scan.rowEndKind = lines.rowEndKind();
     scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;

@@ -224,6 +224,10 @@ struct FCFaultSeen {
     // dropCount 0 otherwise.
     FCTextEdit drops[kFCMaxEdits];
     int32_t dropCount = 0;
+    // Removing the lines it names would remove values of the table (lines
+    // of a second table's values wider than its first line): no edit is
+    // named.
+    bool dropsLoseValues = false;
 };
 
 // The longest line an edit asks to write (kFCEditReplaceLines), in
@@ -319,7 +323,9 @@ public:
     // Whether the edits so far removed no value: no digit from a line
     // removed as empty or a column removed as empty, no line of several
     // cells and a number as a note, no cell of an index that does not
-    // number the lines. An edit that removes a value is never advised.
+    // number the lines, no line of values wider than a second table's
+    // first line moved with it. An edit that removes a value is never
+    // advised.
     bool keepsValues() const { return !m_lost; }
 
 private:
@@ -327,6 +333,8 @@ private:
     // removed takes with it: a value where the column is empty or an
     // index that does not number the lines.
     void checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit, wchar_t const* cell, int length);
+    // The fields of a line that hold something.
+    int heldFields(wchar_t const* chars, int length) const;
 
     FCTextEdit const* m_edits;
     int m_count;
@@ -337,6 +345,7 @@ private:
     ZBStringW m_first; // the first line as given
     bool m_lost = false;
     double m_index = -1; // the last number of an index removed; -1 before the first
+    int m_tableWidth = 0; // the fields of the first line moved as a second table that hold something
 };
 
 // The text with the judgement's edits made, in their order, on the lines

@@ -369,13 +369,16 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
         // no lines of several cells and a number.
         if (edit.kind == kFCEditDropLines && edit.reason == kFCStrayEmpty && holdsDigit(chars, length))
             m_lost = true;
-        if (edit.kind == kFCEditDropLines && edit.reason == kFCStrayNote && holdsDigit(chars, length)) {
-            Fields fields;
-            splitFields(chars, length, m_delimiters, m_merge, fields);
-            int held = 0;
-            for (int k = 0; k < fields.count; ++k)
-                held += fields.end[k] > fields.start[k];
-            m_lost = m_lost || held > 1;
+        if (edit.kind == kFCEditDropLines && edit.reason == kFCStrayNote && holdsDigit(chars, length))
+            m_lost = m_lost || heldFields(chars, length) > 1;
+        // Lines moved as a second table are one table: none of values is
+        // wider than its first line (lines of the table above it would be).
+        if (edit.kind == kFCEditDropLines && edit.reason == kFCStraySecondTable) {
+            int held = heldFields(chars, length);
+            if (m_tableWidth == 0)
+                m_tableWidth = held;
+            else
+                m_lost = m_lost || (held > m_tableWidth && holdsDigit(chars, length));
         }
         if (edit.kind == kFCEditReplaceLines && number == edit.line) {
             line = edit.text;
@@ -400,6 +403,16 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
     }
     *out = line;
     return true;
+}
+
+int FCLineEditor::heldFields(wchar_t const* chars, int length) const
+{
+    Fields fields;
+    splitFields(chars, length, m_delimiters, m_merge, fields);
+    int held = 0;
+    for (int k = 0; k < fields.count; ++k)
+        held += fields.end[k] > fields.start[k];
+    return held;
 }
 
 void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit, wchar_t const* cell,

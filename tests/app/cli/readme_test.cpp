@@ -2878,6 +2878,10 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
                        "row or column of numbers alone (periods aside) as names outside an XY or bubble chart, and "
                        "reading them as values is left too, the warning names both.");
     EXPECT_README_SAYS("a second table is moved to a file of its own");
+    // What it does: DataWarnings.ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt.
+    EXPECT_README_SAYS("A second table (an empty line, a line of titles, a line of numbers) is seen wherever it "
+                       "starts, and is moved only where no line of values after its titles is wider than they are: "
+                       "lines of the table above it never go with it.");
     EXPECT_README_SAYS("(`North,1,200` under `Region,Total`) with \"quote the numbers or write them without ','\": no "
                        "option reads them.");
     EXPECT_README_SAYS("A line of one cell of words with spaces, brackets or colons among them after the table's last "

@@ -1059,6 +1059,51 @@ std::vector<std::string> namedOptions(std::string const& warning)
 // A sample of the mistakes through the program itself: its one warning
 // names options that, given as the shell reads them, draw the picture of
 // the table as meant, without a warning.
+// A second table below the table, at every length and wherever the head
+// ends: named, and moved to a file of its own from the empty line before
+// it, which followed draws the first table alone. A table of other lines
+// set inside the first one (lines of the first table after it) is named,
+// and no edit that would take the first table's lines with it is.
+TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    auto row = [](int i) {
+        return "M" + std::to_string(i) + ";" + std::to_string(100 + i * 37 % 900) + ";" + std::to_string(10 + i % 89)
+               + "\n";
+    };
+    std::string const narrower = "\nRegion;Stores\nNorth;12\nSouth;15\n";
+    std::string const asWide = "\nRegion;Stores;Staff\nNorth;12;5\nSouth;15;7\n";
+    for (int rows : {5, 38, 45, 2000}) {
+        std::string first = "Month;Sales;Costs\n";
+        for (int i = 0; i < rows; ++i)
+            first += row(i);
+        std::string const wanted = readCommandLine("column", first, {}, file).chart;
+        for (std::string const& second : {narrower, asWide}) {
+            std::string label = std::to_string(rows) + " rows, a second table of "
+                                + (second == narrower ? "two" : "three") + " columns";
+            Outcome outcome = followWarning(label + " below", "column", first + second, {}, wanted, file);
+            EXPECT_EQ(outcome, kClosedByEdit) << label;
+            // Inside the table: after its second row, about the head's end
+            // and in its middle.
+            for (int at : {2, 38, 43, rows / 2}) {
+                if (at >= rows || (second == asWide))
+                    continue;
+                std::string text = "Month;Sales;Costs\n";
+                for (int i = 0; i < rows; ++i)
+                    text += (i == at ? second : "") + row(i);
+                SCOPED_TRACE(label + " inside, before row " + std::to_string(at));
+                Read read = readCommandLine("column", text, {}, file);
+                EXPECT_NE(read.warning.find("(a second table, such as 'Region;Stores')"), std::string::npos)
+                    << read.warning;
+                EXPECT_EQ(read.warning.find("every line from"), std::string::npos) << read.warning;
+                EXPECT_FALSE(read.judgement.advises()) << read.warning;
+            }
+        }
+    }
+}
+
 TEST(DataWarnings, TheProgramsWarningNamesOptionsThatDrawTheChartMeant)
 {
     TestInstall home;

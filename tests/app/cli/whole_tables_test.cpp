@@ -669,6 +669,12 @@ Writer const kWriters[] = {
                    "Note 6: provisional from March\nNote 7: see the annual report\n";
          return w;
      }},
+    {"a second table below an empty line", kMissing, 2, kLong,
+     [](Grid const& g) {
+         Written w = spreadsheet(g, kLong, ";", kPlain, {});
+         w.text += "\nRegion;Stores\nNorth;12\nSouth;15\nEast;9\n";
+         return w;
+     }},
     {"French export saved as Windows-1252, thousands with no-break spaces", kBig, 2, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{",", "\xA0"}, {"-ds", ","}); }},
     {"US spreadsheet CSV, thousands in quotes, read without -d", kBig, 2, kLong,
