@@ -1,6 +1,7 @@
 // The warnings of a command-line run.
 #include "app/cli/run_warnings.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <initializer_list>
 
@@ -69,16 +70,6 @@ ZBStringW markOf(ZBStringW const& text)
     return ZBStringW(L'.', 1);
 }
 
-// cellShown in brackets after a space, or the sample alone where the fault
-// names no cell: " (line 44, column 2: ...)", " such as '1,019'".
-ZBStringW cellsNamed(FCFaultSeen const& seen)
-{
-    ZBStringW cell = cellShown(seen);
-    if (cell.isEmpty())
-        return zbFormatW(L" such as %s", shown(seen.sample).getChars());
-    return zbFormatW(L" (%s)", cell.getChars());
-}
-
 // What a line without a value holds, as a message says it: "is empty",
 // "holds only white space", "holds only empty fields".
 wchar_t const* lineHolds(int32_t form)
@@ -140,12 +131,6 @@ ZBStringW optionCharacter(wchar_t c)
     }
 }
 
-// A title flag's option: "-tr true".
-ZBStringW titleOption(wchar_t const* name, int32_t flag)
-{
-    return zbFormatW(L"%s %s", name, flag ? L"true" : L"false");
-}
-
 // What the titles in the first row (row) or column name where the series
 // stand in rows or not.
 wchar_t const* titlesNamed(bool row, bool seriesInRows)
@@ -194,18 +179,14 @@ void adviceText(FCGenCmdLine const& record, FCAdvisedReading const& advice, ZBSt
                               delimiterPlural(c)));
     }
     if (advice.decimalChanged || advice.thousandsChanged) {
-        ZBStringW option;
-        if (advice.decimalChanged)
-            option = zbFormatW(L"-ds %s", optionCharacter(reading.decimalSeparator).getChars());
-        if (advice.thousandsChanged) {
-            ZBStringW thousands = zbFormatW(L"-ts %s", optionCharacter(reading.thousandsSeparator).getChars());
-            option = option.isEmpty() ? thousands : option + L" " + thousands;
-        }
-        ZBStringW effect;
-        if (!sample.isEmpty())
-            effect = zbFormatW(L"%s reads %s as %.15g", option.getChars(), shown(sample).getChars(),
-                               readAs(advice, sample));
-        add(option, effect);
+        ZBStringW decimal = zbFormatW(L"-ds %s", optionCharacter(reading.decimalSeparator).getChars());
+        ZBStringW thousands = zbFormatW(L"-ts %s", optionCharacter(reading.thousandsSeparator).getChars());
+        ZBStringW option = !advice.thousandsChanged ? decimal
+                           : !advice.decimalChanged ? thousands
+                                                    : decimal + L" " + thousands;
+        add(option, sample.isEmpty() ? ZBStringW()
+                                     : zbFormatW(L"%s reads %s as %.15g", option.getChars(), shown(sample).getChars(),
+                                                 readAs(advice, sample)));
     }
     bool rows = reading.seriesInRows;
     if (advice.orientationChanged) {
@@ -217,7 +198,7 @@ void adviceText(FCGenCmdLine const& record, FCAdvisedReading const& advice, ZBSt
         int32_t flag = row ? reading.titlesInFirstRow : reading.titlesInFirstColumn;
         if (flag < 0)
             continue;
-        ZBStringW option = titleOption(row ? L"-tr" : L"-tc", flag);
+        ZBStringW option = zbFormatW(L"%s %s", row ? L"-tr" : L"-tc", flag ? L"true" : L"false");
         wchar_t const* first = row ? L"row" : L"column";
         add(option, flag ? zbFormatW(L"%s reads the first %s as the %s, not as values", option.getChars(), first,
                                      titlesNamed(row, rows))
@@ -225,20 +206,27 @@ void adviceText(FCGenCmdLine const& record, FCAdvisedReading const& advice, ZBSt
     }
 }
 
-// Runs of numbers (each from from[i] to to[i], in their order, apart) as a
-// message lists them: "2", "2 and 5", "1, 3 and 6", with a run of three or
-// more "4 to 6".
-ZBStringW runList(int64_t const* from, int64_t const* to, int runs)
+// A run of numbers, lines or columns: from the first to the last.
+struct Run {
+    int64_t from;
+    int64_t to;
+};
+
+// Runs (in their order, apart) as a message lists them: "2", "2 and 5",
+// "1, 3 and 6", with a run of three or more "4 to 6".
+ZBStringW runList(Run const* runs, int count)
 {
     ZBStringW pieces[2 * kFCMaxEdits];
     int parts = 0;
-    for (int i = 0; i < runs && parts < 2 * kFCMaxEdits; ++i) {
-        if (to[i] - from[i] >= 2) {
-            pieces[parts++] = zbFormatW(L"%lld to %lld", static_cast<long long>(from[i]), static_cast<long long>(to[i]));
+    for (int i = 0; i < count && parts < 2 * kFCMaxEdits; ++i) {
+        long long from = runs[i].from;
+        long long to = runs[i].to;
+        if (to - from >= 2) {
+            pieces[parts++] = zbFormatW(L"%lld to %lld", from, to);
             continue;
         }
-        for (int64_t k = from[i]; k <= to[i]; ++k)
-            pieces[parts++] = zbFormatW(L"%lld", static_cast<long long>(k));
+        for (long long k = from; k <= to; ++k)
+            pieces[parts++] = zbFormatW(L"%lld", k);
     }
     ZBStringW out;
     for (int k = 0; k < parts; ++k) {
@@ -252,33 +240,29 @@ ZBStringW runList(int64_t const* from, int64_t const* to, int runs)
 // Numbers (at most kFCMaxEdits, in their order) as runList lists them.
 ZBStringW lineList(int const* lines, int n)
 {
-    int64_t from[kFCMaxEdits];
-    int64_t to[kFCMaxEdits];
-    int runs = 0;
+    Run runs[kFCMaxEdits];
+    int count = 0;
     for (int i = 0; i < n && i < kFCMaxEdits; ++i) {
-        if (runs > 0 && lines[i] == to[runs - 1] + 1) {
-            to[runs - 1] = lines[i];
-            continue;
-        }
-        from[runs] = to[runs] = lines[i];
-        ++runs;
+        if (count > 0 && lines[i] == runs[count - 1].to + 1)
+            runs[count - 1].to = lines[i];
+        else
+            runs[count++] = {lines[i], lines[i]};
     }
-    return runList(from, to, runs);
+    return runList(runs, count);
 }
 
 // The lines an advice removes, as a message asks for it: "remove the first
 // line", "remove lines 2 and 5", "remove lines 51 to 1050", "remove line 4
 // and every line from line 9 on". Each edit's lines are a run, however
 // long: the runs are put in their order and joined where they meet.
-ZBStringW dropText(FCAdvisedReading const& advice)
+ZBStringW dropText(FCTextEdit const* edits, int count)
 {
-    int64_t from[kFCMaxEdits];
-    int64_t to[kFCMaxEdits]; // the last line of each run
+    Run runs[kFCMaxEdits];
     int n = 0;
     int toEnd = 0;
     bool secondTable = false;
-    for (int i = 0; i < advice.editCount; ++i) {
-        FCTextEdit const& edit = advice.edits[i];
+    for (int i = 0; i < count; ++i) {
+        FCTextEdit const& edit = edits[i];
         if (edit.kind != kFCEditDropLines)
             continue;
         if (edit.count < 0) {
@@ -288,48 +272,36 @@ ZBStringW dropText(FCAdvisedReading const& advice)
             }
             continue;
         }
-        if (edit.count == 0)
-            continue;
-        int at = n++;
-        for (; at > 0 && from[at - 1] > edit.line; --at) {
-            from[at] = from[at - 1];
-            to[at] = to[at - 1];
-        }
-        from[at] = edit.line;
-        to[at] = int64_t(edit.line) + edit.count - 1;
+        if (edit.count > 0)
+            runs[n++] = {edit.line, int64_t(edit.line) + edit.count - 1};
     }
-    // Runs that meet or overlap are one.
-    int runs = 0;
+    // Runs that meet or overlap are one (of runs that start alike, the
+    // longest stands).
+    std::sort(runs, runs + n, [](Run const& a, Run const& b) { return a.from < b.from; });
+    int merged = 0;
     for (int i = 0; i < n; ++i) {
-        if (runs > 0 && from[i] <= to[runs - 1] + 1) {
-            to[runs - 1] = to[i] > to[runs - 1] ? to[i] : to[runs - 1];
-            continue;
-        }
-        from[runs] = from[i];
-        to[runs] = to[i];
-        ++runs;
+        if (merged > 0 && runs[i].from <= runs[merged - 1].to + 1)
+            runs[merged - 1].to = std::max(runs[merged - 1].to, runs[i].to);
+        else
+            runs[merged++] = runs[i];
     }
-    if (runs == 0 && toEnd == 0)
+    if (merged == 0 && toEnd == 0)
         return ZBStringW();
-    if (runs == 1 && from[0] == 1 && toEnd == 0)
-        return to[0] == 1 ? ZBStringW(L"remove the first line")
-                          : zbFormatW(L"remove the first %lld lines", static_cast<long long>(to[0]));
-    int64_t lines = 0;
-    for (int i = 0; i < runs; ++i)
-        lines += to[i] - from[i] + 1;
+    if (merged == 1 && runs[0].from == 1 && toEnd == 0)
+        return runs[0].to == 1 ? ZBStringW(L"remove the first line")
+                               : zbFormatW(L"remove the first %lld lines", static_cast<long long>(runs[0].to));
     ZBStringW listed;
-    if (runs > 0)
-        listed = zbFormatW(L"%s %s", lines == 1 ? L"line" : L"lines", runList(from, to, runs).getChars());
+    if (merged > 0)
+        listed = zbFormatW(L"%s %s", merged == 1 && runs[0].from == runs[0].to ? L"line" : L"lines",
+                           runList(runs, merged).getChars());
     if (toEnd == 0)
         return ZBStringW(L"remove ") + listed;
+    ZBStringW before = listed.isEmpty() ? ZBStringW() : ZBStringW(L"remove ") + listed + L" and ";
     // A second table below the first holds values: it is drawn from a
     // file of its own, not dropped.
     if (secondTable)
-        return zbFormatW(L"%s%s%smove every line from line %d on, a second table, to a file of its own",
-                         listed.isEmpty() ? L"" : L"remove ", listed.getChars(), listed.isEmpty() ? L"" : L" and ",
-                         toEnd);
-    ZBStringW end = zbFormatW(L"every line from line %d on", toEnd);
-    return listed.isEmpty() ? ZBStringW(L"remove ") + end : ZBStringW(L"remove ") + listed + L" and " + end;
+        return before + zbFormatW(L"move every line from line %d on, a second table, to a file of its own", toEnd);
+    return (listed.isEmpty() ? ZBStringW(L"remove ") : before) + zbFormatW(L"every line from line %d on", toEnd);
 }
 
 // The lines of rules an advice removes, one such as sample (none: empty).
@@ -347,27 +319,25 @@ wchar_t const kShiftHeaderText[] = L"put a delimiter before the first cell of th
 ZBStringW delimiterWord(FCReading const& reading)
 {
     wchar_t c = reading.delimiters.isEmpty() ? L';' : reading.delimiters.getChars()[0];
-    if (c == L' ')
-        return ZBStringW(L"the spaces");
-    if (c == L'\t')
-        return ZBStringW(L"the tabs");
+    if (c == L' ' || c == L'\t')
+        return zbFormatW(L"the %s", delimiterPlural(c));
     return zbFormatW(L"every %s", shown(ZBStringW(c, 1)).getChars());
 }
 
-// The edits no option makes, as a message asks for them, in their order.
-ZBStringW editText(FCAdvisedReading const& advice)
+// The edits no option makes (count of them, read with reading), as a
+// message asks for them, in their order.
+ZBStringW editText(FCTextEdit const* edits, int count, FCReading const& reading)
 {
     ZBStringW parts[kFCMaxEdits + 1];
     int n = 0;
-    ZBStringW drops = dropText(advice);
     bool dropsSaid = false;
-    FCReading const& reading = advice.options;
-    for (int i = 0; i < advice.editCount; ++i) {
-        FCTextEdit const& edit = advice.edits[i];
+    for (int i = 0; i < count; ++i) {
+        FCTextEdit const& edit = edits[i];
         switch (edit.kind) {
         case kFCEditDropLines:
+            // The first names every line removed.
             if (!dropsSaid)
-                parts[n++] = drops;
+                parts[n++] = dropText(edits, count);
             dropsSaid = true;
             break;
         case kFCEditReplaceLines: {
@@ -401,26 +371,24 @@ ZBStringW editText(FCAdvisedReading const& advice)
             int columns[kFCMaxEdits];
             ZBStringW names;
             int m = 0;
-            int j = i;
-            for (; j < advice.editCount && advice.edits[j].kind == kFCEditDropColumn; ++j) {
-                columns[m++] = advice.edits[j].column;
-                if (!advice.edits[j].text.isEmpty())
-                    names = names.isEmpty() ? shown(advice.edits[j].text) : shown(advice.edits[j].text) + L" and " + names;
+            for (; i < count && edits[i].kind == kFCEditDropColumn; ++i) {
+                columns[m++] = edits[i].column;
+                if (!edits[i].text.isEmpty())
+                    names = names.isEmpty() ? shown(edits[i].text) : shown(edits[i].text) + L" and " + names;
             }
-            i = j - 1;
-            int ordered[kFCMaxEdits];
-            for (int k = 0; k < m; ++k)
-                ordered[k] = columns[m - 1 - k];
+            --i; // the last of them: the edits' loop steps past it
             bool descending = true;
             for (int k = 1; k < m; ++k)
                 descending = descending && columns[k] < columns[k - 1];
-            ZBStringW list = descending ? lineList(ordered, m) : lineList(columns, m);
+            if (descending)
+                std::reverse(columns, columns + m);
+            ZBStringW list = lineList(columns, m);
             parts[n++] = zbFormatW(L"remove %s %s of every line%s%s%s", m == 1 ? L"column" : L"columns", list.getChars(),
                                    names.isEmpty() ? L"" : L" (", names.getChars(), names.isEmpty() ? L"" : L")");
             break;
         }
         case kFCEditDropFirstField: {
-            bool last = i + 1 < advice.editCount && advice.edits[i + 1].kind == kFCEditDropLastField;
+            bool last = i + 1 < count && edits[i + 1].kind == kFCEditDropLastField;
             parts[n++] = zbFormatW(L"remove %s at the start%s of every line", delimiterWord(reading).getChars(),
                                    last ? L" and at the end" : L"");
             if (last)
@@ -504,34 +472,26 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
     wchar_t const* lines = reading.seriesInRows ? L"rows" : L"columns";
     switch (seen.fault) {
     case kFCFaultOneField: {
-        // The delimiter the advice splits at, else the first one the line
-        // holds.
-        ZBStringW held(L"another delimiter");
-        FCTextEdit const* saved = nullptr;
+        // The delimiter the quotes were written for, which the save with
+        // tabs makes tabs; else the one the advice splits at; else the
+        // first one the line holds.
+        wchar_t held = 0;
         for (int i = 0; i < judgement.best.editCount; ++i) {
             if (judgement.best.edits[i].kind == kFCEditTabSave && !judgement.best.edits[i].text.isEmpty())
-                saved = &judgement.best.edits[i];
+                held = judgement.best.edits[i].text.getChars()[0];
         }
-        if (saved) {
-            // The delimiter the quotes were written for, which the save
-            // with tabs makes tabs.
-            held = ZBStringW(delimiterPlural(saved->text.getChars()[0]));
-        } else if (judgement.best.delimitersChanged && !judgement.best.options.delimiters.isEmpty()) {
-            held = ZBStringW(delimiterPlural(judgement.best.options.delimiters.getChars()[0]));
-        } else {
-            for (wchar_t c : {L'\t', L';', L'|', L','}) {
-                if (wcschr(seen.sample.getChars(), c)) {
-                    held = ZBStringW(delimiterPlural(c));
-                    break;
-                }
-            }
+        if (!held && judgement.best.delimitersChanged && !judgement.best.options.delimiters.isEmpty())
+            held = judgement.best.options.delimiters.getChars()[0];
+        for (wchar_t c : {L'\t', L';', L'|', L','}) {
+            if (!held && wcschr(seen.sample.getChars(), c))
+                held = c;
         }
-        return zbFormatW(L"every line of %s is one field, though each holds %s: %s is %s", from, held.getChars(),
+        return zbFormatW(L"every line of %s is one field, though each holds %s: %s is %s", from,
+                         held ? delimiterPlural(held) : L"another delimiter",
                          reading.delimiters.getLength() == 1 ? L"the delimiter" : L"the delimiters",
                          shown(reading.delimiters).getChars());
     }
     case kFCFaultBadBytes: {
-        ZBStringW more = moreLikeIt(seen.count, L"byte", L"bytes");
         ZBStringW cut;
         if (seen.cutCount > 0) {
             FCFaultSeen cell = seen;
@@ -543,8 +503,8 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         }
         return zbFormatW(L"%s is not UTF-8 text (line %d, byte %d: 0x%02x is no part of a UTF-8 character%s): such a "
                          L"byte is read as '?'%s",
-                         from, seen.line, seen.column, static_cast<unsigned>(seen.lineForm), more.getChars(),
-                         cut.getChars());
+                         from, seen.line, seen.column, static_cast<unsigned>(seen.lineForm),
+                         moreLikeIt(seen.count, L"byte", L"bytes").getChars(), cut.getChars());
     }
     case kFCFaultQuotedBreaks:
         if (seen.count > 1)
@@ -626,7 +586,7 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          L"frame's index does, before the columns its first line names: the numbers are read in "
                          L"their place",
                          from);
-    case kFCFaultEmptyLines: {
+    case kFCFaultEmptyLines:
         if (seen.line == 1)
             return zbFormatW(L"the first line of %s %s, which is read as the first row of the table", from,
                              lineHolds(seen.lineForm));
@@ -634,9 +594,8 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
             return zbFormatW(L"line %d of %s %s, which is read as an empty %s", seen.line, from,
                              lineHolds(seen.lineForm), reading.seriesInRows ? L"series" : L"category");
         return zbFormatW(L"%d lines of %s hold no value, the first line %d, which are read as empty %s",
-                         static_cast<int>(seen.count),
-                         from, seen.line, reading.seriesInRows ? L"series" : L"categories");
-    }
+                         static_cast<int>(seen.count), from, seen.line,
+                         reading.seriesInRows ? L"series" : L"categories");
     case kFCFaultSplitQuotes:
         return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s%s), so the cells after "
                          L"them shift",
@@ -675,9 +634,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          from, cellShown(seen).getChars());
     case kFCFaultTitlesOnly:
         return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
-    case kFCFaultWordValues:
-        return zbFormatW(L"%s holds words where its values stand%s, which count as 0", from,
-                         cellsNamed(seen).getChars());
+    case kFCFaultWordValues: {
+        // The cell in brackets, or the sample alone where the fault names
+        // no cell.
+        ZBStringW cell = cellShown(seen);
+        ZBStringW named = cell.isEmpty() ? zbFormatW(L" such as %s", shown(seen.sample).getChars())
+                                         : zbFormatW(L" (%s)", cell.getChars());
+        return zbFormatW(L"%s holds words where its values stand%s, which count as 0", from, named.getChars());
+    }
     case kFCFaultTitleRow:
     case kFCFaultTitleColumn:
     case kFCFaultValueRow:
@@ -790,18 +754,14 @@ ZBStringW stayingHint(FCJudgement const& judgement)
             return ZBStringW(hint.text);
     }
     wchar_t const* line = judgement.best.options.seriesInRows ? L"row" : L"column";
-    // Lines are named by number, as an advice's edits name them.
-    FCAdvisedReading drops;
-    drops.options = judgement.best.options;
-    for (int i = 0; i < seen.dropCount; ++i)
-        drops.edits[drops.editCount++] = seen.drops[i];
     switch (seen.fault) {
     case kFCFaultEmptyLines:
     case kFCFaultStrayLines:
         if (seen.dropsLoseValues)
             return ZBStringW();
-        if (drops.editCount > 0)
-            return editText(drops);
+        // Lines are named by number, as an advice's edits name them.
+        if (seen.dropCount > 0)
+            return editText(seen.drops, seen.dropCount, judgement.best.options);
         if (seen.count == 1)
             return zbFormatW(L"remove line %d", seen.line);
         if (seen.fault == kFCFaultEmptyLines)
@@ -862,14 +822,6 @@ ZBStringW rivalText(ZBStringW const& source, FCJudgement const& judgement, bool 
                      drawnCounts(judgement.rival).getChars());
 }
 
-// Whether the chart draws something of its own without data: the style's
-// annotations. Such a chart asked for without data is no chart whose data
-// gives nothing.
-bool drawsWithoutData(FCChartAreaStyle const& style)
-{
-    return style.annotations && style.annotations->annots.count > 0;
-}
-
 } // namespace
 
 ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgement, FCChartTakes const& takes,
@@ -887,7 +839,10 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
                          L"convert it to UTF-8",
                          from);
     case kFCFaultNoData:
-        if (drawsWithoutData(style))
+        // A chart that draws something of its own without data (the
+        // style's annotations), asked for without data, is no chart whose
+        // data gives nothing.
+        if (style.annotations && style.annotations->annots.count > 0)
             return ZBStringW();
         if (record.dataFile.isEmpty() && !record.dataStringGiven)
             return ZBStringW(L"standard input holds no data: the chart has no values (name a data file, or give "
@@ -919,21 +874,20 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
         sample = judgement.found.sample;
     if (sample.isEmpty())
         sample = judgement.formatSample;
-    ZBStringW options, effects;
-    adviceText(record, advice, sample, options, effects);
     ZBStringW both;
     if (judgement.rivalLine == 1 || judgement.rivalLine == 2) {
         both = ZBStringW(L"; ") + rivalText(source, judgement, true);
     } else if (judgement.rivalLine == 3) {
-        // Another number format reads the table as well, and other values.
+        // Another number format reads the table as well, and other values:
+        // both read the rival's sample.
+        sample = judgement.rivalSample;
         ZBStringW rivalOptions, rivalEffects;
-        adviceText(record, judgement.rival, judgement.rivalSample, rivalOptions, rivalEffects);
-        options = ZBStringW();
-        effects = ZBStringW();
-        adviceText(record, advice, judgement.rivalSample, options, effects);
+        adviceText(record, judgement.rival, sample, rivalOptions, rivalEffects);
         both = zbFormatW(L", or with %s (%s): no number of the table tells thousands from decimals",
                          rivalOptions.getChars(), rivalEffects.getChars());
     }
+    ZBStringW options, effects;
+    adviceText(record, advice, sample, options, effects);
     if (advice.editCount == 0 && judgement.stays.fault == kFCFaultNone)
         return zbFormatW(L"%s: read it with %s (%s)%s", what.getChars(), options.getChars(), effects.getChars(),
                          both.getChars());
@@ -945,7 +899,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     ZBStringW also;
     if (judgement.stays.fault != kFCFaultNone && judgement.stays.fault != judgement.found.fault)
         also = ZBStringW(L", and ") + faultText(judgement.best.options, source, judgement.stays, takes, judgement);
-    ZBStringW change = editText(advice);
+    ZBStringW change = editText(advice.edits, advice.editCount, advice.options);
     ZBStringW hint = judgement.stays.fault != kFCFaultNone ? stayingHint(judgement) : ZBStringW();
     if (!change.isEmpty() && !hint.isEmpty())
         change = change + L", and " + hint;

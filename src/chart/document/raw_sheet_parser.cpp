@@ -8,21 +8,15 @@
 #include "base/date_parser.h"
 #include "base/date_printer.h"
 #include "base/date_time.h"
-#include "base/tarray.h"
 
 namespace {
 
 // The locale the invariant parse prints dates for.
 constexpr int32_t kInvariantDateLcid = 1024;
 
-bool isSpace(wchar_t c)
-{
-    return FCRawSheetParser::isNumberSpace(c);
-}
-
 wchar_t const* skipSpace(wchar_t const* p)
 {
-    while (isSpace(*p))
+    while (FCRawSheetParser::isNumberSpace(*p))
         ++p;
     return p;
 }
@@ -75,7 +69,6 @@ bool isOtherDigit(wchar_t c)
     return zero != kOtherDigitZeros && c - zero[-1] < 10;
 }
 
-
 // A date written with dots: day and month of one or two digits, a year of
 // two or four, then the end or white space. The number rule reads it as a
 // number cut at its second dot: a dot is the decimal separator and never a
@@ -121,6 +114,22 @@ constexpr uint8_t kDroppedThousands = 2;
 constexpr uint8_t kWasDecimal = 4;
 constexpr uint8_t kNoDigit = 8;
 
+// The characters the number rule kept of a number that are no digit or
+// that something was dropped before, in order: their places among the kept
+// characters and what each was (a space or a thousands separator dropped
+// before it, or the decimal separator).
+struct NumberStops {
+    uint8_t at[kFCNumberBufferChars];
+    uint8_t what[kFCNumberBufferChars];
+    int count = 0;
+    void add(int place, uint8_t was)
+    {
+        at[count] = static_cast<uint8_t>(place);
+        what[count] = was;
+        ++count;
+    }
+};
+
 void report(int32_t* passed, int32_t what)
 {
     if (passed)
@@ -153,13 +162,10 @@ char const* const kMissingWords[] = {
     "nat", "\\n", "..", "...", "inf", "-inf", "+inf", "infinity", "-infinity", "+infinity",
 };
 
+// Whether c (not 0, an empty slot) separates the date fields of parser.
 bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
 {
-    for (int i = 0; i < 4; ++i) {
-        if (parser.dateSeparators[i] == c)
-            return true;
-    }
-    return false;
+    return wmemchr(parser.dateSeparators, c, 4) != nullptr;
 }
 
 // Makes *form kFCMarksThree with mark where the number's first run of digits
@@ -211,16 +217,9 @@ __attribute__((always_inline)) inline void wholeForm(C const* buffer, int start,
 // Whether c separates no date or time fields of the date parser.
 bool separatesNoField(FCRawSheetParser const& parser, wchar_t c)
 {
+    // c is never 0 (which wcschr would find at the end).
     ZBDateParser const* dates = parser.dateParser;
-    if (!dates)
-        return true;
-    if (isDateSeparator(*dates, c))
-        return false;
-    for (wchar_t const* t = dates->timeSeparators.getChars(); *t; ++t) {
-        if (*t == c)
-            return false;
-    }
-    return true;
+    return !dates || (!isDateSeparator(*dates, c) && !wcschr(dates->timeSeparators.getChars(), c));
 }
 
 // Whether the number rule reads a separator c of a plain number as the
@@ -344,27 +343,25 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     int digits = n - sign - (point >= 0 ? 1 : 0);
     if (digits == 0 || (groups > 0 && (point >= 0 ? run == 0 : run != 3)))
         return false;
-    // The form parseText finds, worked out while what it rests on is at
-    // hand: a point counts as a mark between digits only, as the decimal
-    // separator of a plain number may stand first or last.
-    FCNumberForm found;
+    double number = 0;
+    if (zbx_parse_double(buffer, &number) == 0)
+        return false;
+    *value = number;
+    // The form parseText finds: a point counts as a mark between digits
+    // only, as the decimal separator of a plain number may stand first or
+    // last.
     if (form) {
+        *form = FCNumberForm();
         bool between = point > sign && point < n - 1;
         int marks = groups + (between ? 1 : 0);
         int tail = point >= 0 ? n - point - 1 : run;
         // Most plain numbers hold no groups: their form is worked out with
         // that known.
         if (apart == 0)
-            wholeForm(buffer, sign, n, 0, 0, between, marks, point, tail, decimal, thousands, &found);
+            wholeForm(buffer, sign, n, 0, 0, between, marks, point, tail, decimal, thousands, form);
         else
-            wholeForm(buffer, sign, n, apart, 0, between, marks, firstEnd, tail, decimal, thousands, &found);
+            wholeForm(buffer, sign, n, apart, 0, between, marks, firstEnd, tail, decimal, thousands, form);
     }
-    double number = 0;
-    if (zbx_parse_double(buffer, &number) == 0)
-        return false;
-    *value = number;
-    if (form)
-        *form = found;
     return true;
 }
 
@@ -373,7 +370,7 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
 // one decimal separator between digits at most, as most are: the walk of
 // numberForm without what such a number cannot hold. False for any other
 // stop, *form untouched.
-bool readWhole(wchar_t const* buffer, int n, FCNumberStops const& stops, wchar_t decimalSeparator,
+bool readWhole(wchar_t const* buffer, int n, NumberStops const& stops, wchar_t decimalSeparator,
                wchar_t thousandsSeparator, FCNumberForm* form)
 {
     // A sign is the first stop.
@@ -413,222 +410,11 @@ bool readWhole(wchar_t const* buffer, int n, FCNumberStops const& stops, wchar_t
     return true;
 }
 
-} // namespace
-
-FCRawSheetParser::FCRawSheetParser()
-    : decimalSeparator(L'.'),
-      thousandsSeparator(L','),
-      dateParser(new ZBDateParser()),
-      invariantDecimalSeparator(L'.'),
-      invariantThousandsSeparator(L','),
-      invariantDateParser(nullptr)
-{
-    if (dateParser) {
-        dateParser->resetNames();
-        // A '.' is the decimal separator and must not split a date.
-        dateParser->removeDateSeparator(L'.');
-    }
-}
-
-FCRawSheetParser::~FCRawSheetParser()
-{
-    delete dateParser;
-    delete invariantDateParser;
-}
-
-FCRawSheetParser& FCRawSheetParser::operator=(FCRawSheetParser const& other)
-{
-    if (this == &other)
-        return *this;
-    decimalSeparator = other.decimalSeparator;
-    thousandsSeparator = other.thousandsSeparator;
-    if (other.dateParser)
-        setDateParser(*other.dateParser);
-    return *this;
-}
-
-void FCRawSheetParser::setSeparators(wchar_t decimal, wchar_t thousands)
-{
-    decimalSeparator = decimal;
-    thousandsSeparator = thousands;
-}
-
-void FCRawSheetParser::setDateParser(ZBDateParser const& parser)
-{
-    if (!dateParser)
-        dateParser = new ZBDateParser();
-    if (dateParser && dateParser != &parser)
-        *dateParser = parser;
-}
-
-void FCRawSheetParser::parseValue(wchar_t const* text, double* value, int32_t* kind) const
-{
-    if (!text) {
-        *value = 0;
-        *kind = kFCCellEmpty;
-        return;
-    }
-    parseText(text, value, kind);
-}
-
-void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed,
-                                 FCNumberForm* form) const
-{
-    // The number rule fills *form; a text of another kind leaves it clear.
-    report(passed, kFCPassedNothing);
-    wchar_t const* start = skipSpace(text);
-    if (*start == 0) {
-        clearForm(form);
-        *value = 0;
-        *kind = kFCCellEmpty;
-        return;
-    }
-
-    if (dateParser) {
-        ZBDateParser& dates = *dateParser;
-        bool collision = (decimalSeparator != 0 && isDateSeparator(dates, decimalSeparator))
-                         || (thousandsSeparator != 0 && isDateSeparator(dates, thousandsSeparator));
-        double date = 0;
-        if (collision) {
-            // A separator that also splits dates makes "3/4" ambiguous: only
-            // full dates with a plausible year count, the rest are numbers.
-            bool saved = dates.allowMonthYear;
-            dates.allowMonthYear = false;
-            int result = dates.parseOADate(start, &date);
-            dates.allowMonthYear = saved;
-            if (result == kZbDateParsed) {
-                int32_t year = 0;
-                zbOADateToYMD(date, &year, nullptr, nullptr);
-                if (year > 999) {
-                    clearForm(form);
-                    *value = date;
-                    *kind = kFCCellDate;
-                    return;
-                }
-            }
-        } else {
-            int result = dates.parseOADate(start, &date);
-            if (result == kZbDateParsed) {
-                clearForm(form);
-                *value = date;
-                *kind = kFCCellDate;
-                return;
-            }
-            if (result == kZbDateOutOfRange) {
-                // The form of a date with an impossible field (month 13) is
-                // a mistyped date, not a number.
-                clearForm(form);
-                *value = 0;
-                *kind = kFCCellText;
-                return;
-            }
-        }
-    }
-
-    if (parseNumber(text, value, passed, form))
-        *kind = kFCCellNumber;
-    else
-        *kind = kFCCellText;
-}
-
-bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* passed, FCNumberForm* form) const
-{
-    *value = 0;
-    report(passed, kFCPassedNothing);
-    clearForm(form);
-    // Find where the number starts: currency signs, brackets, quotes and the
-    // like before it are skipped, a letter means it is a word. A minus may
-    // be written as a dash, and starts the number as '-' does.
-    wchar_t const* p = text;
-    bool digits = false; // a fraction sign was passed over
-    for (;; ++p) {
-        wchar_t c = *p;
-        if (c == 0) {
-            report(passed, digits ? kFCPassedDigits : kFCPassedNothing);
-            return false;
-        }
-        if (fcIsDigit(c) || c == decimalSeparator || c == L'+' || c == L'-' || isMinusLike(c))
-            break;
-        if (isOtherDigit(c)) {
-            // Digits of other scripts are letters to the C library: the
-            // text is a word, but one that says a number.
-            if (iswalpha(static_cast<wint_t>(c))) {
-                report(passed, kFCPassedDigits);
-                return false;
-            }
-            digits = true;
-        } else if (iswalpha(static_cast<wint_t>(c))) {
-            return false;
-        }
-    }
-    // The last character passed over that is no space.
-    wchar_t const* q = p;
-    while (q > text && isSpace(q[-1]))
-        --q;
-    wchar_t before = q > text ? q[-1] : 0;
-
-    // The thousands separator is tested first: when both separators are the
-    // same character it is dropped, never read as a point. The form needs
-    // only the kept characters that are no digit or that something was
-    // dropped before (its stops, with what each was: kDropped*,
-    // kWasDecimal, kNoDigit); a digit is taken on its own road unless a
-    // separator is a digit.
-    wchar_t const* first = p;
-    wchar_t buffer[kFCNumberBufferChars + 1];
-    FCNumberStops stops;
-    bool const digitSeparator = fcIsDigit(thousandsSeparator) || fcIsDigit(decimalSeparator);
-    uint8_t dropped = 0;
-    int n = 0;
-    for (; *p && n < kFCNumberBufferChars; ++p) {
-        wchar_t c = *p;
-        if (fcIsDigit(c) && !digitSeparator) {
-            if (dropped != 0) {
-                stops.add(n, dropped);
-                dropped = 0;
-            }
-            buffer[n++] = c;
-            continue;
-        }
-        if (isSpace(c) || c == thousandsSeparator) {
-            dropped |= isSpace(c) ? kDroppedSpace : kDroppedThousands;
-            continue;
-        }
-        bool point = c == decimalSeparator;
-        wchar_t read = point ? L'.' : c >= 0x02D7 && isMinusLike(c) ? L'-' : c;
-        bool digit = fcIsDigit(read);
-        if (dropped != 0 || !digit)
-            stops.add(n, static_cast<uint8_t>(dropped | (point ? kWasDecimal : 0) | (digit ? 0 : kNoDigit)));
-        dropped = 0;
-        buffer[n++] = read;
-    }
-    buffer[n] = 0;
-
-    double number = 0;
-    int used = zbx_wparse_double(buffer, &number);
-    // What stands where the number ends (where a sign without digits
-    // failed) tells what reading it passes over.
-    wchar_t const* stop = buffer + (used > 0 ? used : buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0);
-    if (digits || isOtherDigit(*stop))
-        report(passed, kFCPassedDigits);
-    else if (used > 0 && *stop == L'-' && stop[1] == 0)
-        report(passed, kFCPassedMinusAfter);
-    else if (used > 0 && isOtherDash(before))
-        report(passed, kFCPassedSign);
-    else if (used > 0 && before == L'(' && *stop == L')' && stop[1] == 0)
-        report(passed, kFCPassedBrackets);
-    if (used == 0)
-        return false;
-    *value = number;
-    // Most numbers are read whole, of digits, thousands separators or
-    // spaces between the digits of their whole part and one decimal
-    // separator at most: their form is found on the short road.
-    if (form && (used < n || !readWhole(buffer, n, stops, decimalSeparator, thousandsSeparator, form)))
-        numberForm(first, buffer, n, used, stops, form);
-    return true;
-}
-
-void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, int n, int used,
-                                  FCNumberStops const& stops, FCNumberForm* form) const
+// The form of the number parseNumber read (*form): the text from the
+// number's first character, the n characters kept for it (buffer), how
+// many of them the number took, and its stops.
+void numberForm(FCRawSheetParser const& parser, wchar_t const* first, wchar_t const* buffer, int n, int used,
+                NumberStops const& stops, FCNumberForm* form)
 {
     // Where the number ended: a digit, or a mark before a digit, left over
     // (a mark between digits: a comma, a point, an apostrophe; a semicolon
@@ -689,7 +475,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
                 }
                 if (apart & kDroppedThousands) {
                     ++marks;
-                    mark = thousandsSeparator;
+                    mark = parser.thousandsSeparator;
                     apostrophe |= mark == L'\'';
                 } else {
                     spaced = true;
@@ -712,11 +498,11 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
             // A point read as the decimal point where another character is
             // the decimal separator: a mark passed over against the form,
             // as a second decimal separator.
-            if (!(was & kWasDecimal) && decimalSeparator != L'.')
+            if (!(was & kWasDecimal) && parser.decimalSeparator != L'.')
                 secondPoint = true;
         }
         ++marks;
-        mark = (was & kWasDecimal) ? decimalSeparator : c;
+        mark = (was & kWasDecimal) ? parser.decimalSeparator : c;
         apostrophe |= mark == L'\'';
         if (parts++ == 0)
             firstEnd = k;
@@ -739,12 +525,197 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
             loose |= groups;
     }
     form->looseSpace = (loose & kDroppedSpace) != 0;
-    form->looseMark = (loose & kDroppedThousands) != 0 || (secondPoint && secondPointLoose);
+    form->looseMark = (loose & kDroppedThousands) != 0 || (secondPoint && parser.secondPointLoose);
     form->marks = marks == 0 ? kFCMarksNone : kFCMarksOther;
     // One mark between two runs of digits, the second of three (a mark is
     // always followed by a digit: the run the walk ended in is the second).
     if (marks == 1 && !spaced && parts == 1 && length == 3)
         markThree(buffer, start, firstEnd, k, mark, form);
+}
+
+} // namespace
+
+FCRawSheetParser::FCRawSheetParser()
+    : decimalSeparator(L'.'),
+      thousandsSeparator(L','),
+      dateParser(new ZBDateParser()),
+      invariantDecimalSeparator(L'.'),
+      invariantThousandsSeparator(L','),
+      invariantDateParser(nullptr)
+{
+    if (dateParser) {
+        dateParser->resetNames();
+        // A '.' is the decimal separator and must not split a date.
+        dateParser->removeDateSeparator(L'.');
+    }
+}
+
+FCRawSheetParser::~FCRawSheetParser()
+{
+    delete dateParser;
+    delete invariantDateParser;
+}
+
+FCRawSheetParser& FCRawSheetParser::operator=(FCRawSheetParser const& other)
+{
+    // A copy onto itself changes nothing: setDateParser leaves its own.
+    decimalSeparator = other.decimalSeparator;
+    thousandsSeparator = other.thousandsSeparator;
+    if (other.dateParser)
+        setDateParser(*other.dateParser);
+    return *this;
+}
+
+void FCRawSheetParser::setSeparators(wchar_t decimal, wchar_t thousands)
+{
+    decimalSeparator = decimal;
+    thousandsSeparator = thousands;
+}
+
+void FCRawSheetParser::setDateParser(ZBDateParser const& parser)
+{
+    if (!dateParser)
+        dateParser = new ZBDateParser();
+    if (dateParser && dateParser != &parser)
+        *dateParser = parser;
+}
+
+void FCRawSheetParser::parseValue(wchar_t const* text, double* value, int32_t* kind) const
+{
+    parseText(text ? text : L"", value, kind);
+}
+
+void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed,
+                                 FCNumberForm* form) const
+{
+    // The number rule fills *form; a text of another kind leaves it clear.
+    report(passed, kFCPassedNothing);
+    auto give = [&](double number, int32_t what) {
+        clearForm(form);
+        *value = number;
+        *kind = what;
+    };
+    wchar_t const* start = skipSpace(text);
+    if (*start == 0)
+        return give(0, kFCCellEmpty);
+
+    if (dateParser) {
+        ZBDateParser& dates = *dateParser;
+        // A separator that also splits dates makes "3/4" ambiguous: only
+        // full dates with a plausible year count, the rest are numbers.
+        bool collision = (decimalSeparator != 0 && isDateSeparator(dates, decimalSeparator))
+                         || (thousandsSeparator != 0 && isDateSeparator(dates, thousandsSeparator));
+        bool saved = dates.allowMonthYear;
+        dates.allowMonthYear = saved && !collision;
+        double date = 0;
+        int result = dates.parseOADate(start, &date);
+        dates.allowMonthYear = saved;
+        int32_t year = 0;
+        if (result == kZbDateParsed && collision)
+            zbOADateToYMD(date, &year, nullptr, nullptr);
+        if (result == kZbDateParsed && (!collision || year > 999))
+            return give(date, kFCCellDate);
+        // The form of a date with an impossible field (month 13) is a
+        // mistyped date, not a number.
+        if (result == kZbDateOutOfRange && !collision)
+            return give(0, kFCCellText);
+    }
+
+    *kind = parseNumber(text, value, passed, form) ? kFCCellNumber : kFCCellText;
+}
+
+bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* passed, FCNumberForm* form) const
+{
+    *value = 0;
+    report(passed, kFCPassedNothing);
+    clearForm(form);
+    // Find where the number starts: currency signs, brackets, quotes and the
+    // like before it are skipped, a letter means it is a word. A minus may
+    // be written as a dash, and starts the number as '-' does.
+    wchar_t const* p = text;
+    bool digits = false; // a fraction sign was passed over
+    wchar_t before = 0;  // the last character passed over that is no space
+    for (;; ++p) {
+        wchar_t c = *p;
+        if (c == 0) {
+            report(passed, digits ? kFCPassedDigits : kFCPassedNothing);
+            return false;
+        }
+        if (fcIsDigit(c) || c == decimalSeparator || c == L'+' || c == L'-' || isMinusLike(c))
+            break;
+        if (isOtherDigit(c)) {
+            // Digits of other scripts are letters to the C library: the
+            // text is a word, but one that says a number.
+            if (iswalpha(static_cast<wint_t>(c))) {
+                report(passed, kFCPassedDigits);
+                return false;
+            }
+            digits = true;
+        } else if (iswalpha(static_cast<wint_t>(c))) {
+            return false;
+        }
+        if (!isNumberSpace(c))
+            before = c;
+    }
+
+    // The thousands separator is tested first: when both separators are the
+    // same character it is dropped, never read as a point. The form needs
+    // only the kept characters that are no digit or that something was
+    // dropped before (its stops, with what each was: kDropped*,
+    // kWasDecimal, kNoDigit); a digit is taken on its own road unless a
+    // separator is a digit.
+    wchar_t const* first = p;
+    wchar_t buffer[kFCNumberBufferChars + 1];
+    NumberStops stops;
+    bool const digitSeparator = fcIsDigit(thousandsSeparator) || fcIsDigit(decimalSeparator);
+    uint8_t dropped = 0;
+    int n = 0;
+    for (; *p && n < kFCNumberBufferChars; ++p) {
+        wchar_t c = *p;
+        if (fcIsDigit(c) && !digitSeparator) {
+            if (dropped != 0) {
+                stops.add(n, dropped);
+                dropped = 0;
+            }
+            buffer[n++] = c;
+            continue;
+        }
+        if (isNumberSpace(c) || c == thousandsSeparator) {
+            dropped |= isNumberSpace(c) ? kDroppedSpace : kDroppedThousands;
+            continue;
+        }
+        bool point = c == decimalSeparator;
+        wchar_t read = point ? L'.' : c >= 0x02D7 && isMinusLike(c) ? L'-' : c;
+        bool digit = fcIsDigit(read);
+        if (dropped != 0 || !digit)
+            stops.add(n, static_cast<uint8_t>(dropped | (point ? kWasDecimal : 0) | (digit ? 0 : kNoDigit)));
+        dropped = 0;
+        buffer[n++] = read;
+    }
+    buffer[n] = 0;
+
+    double number = 0;
+    int used = zbx_wparse_double(buffer, &number);
+    // What stands where the number ends (where a sign without digits
+    // failed) tells what reading it passes over.
+    wchar_t const* stop = buffer + (used > 0 ? used : buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0);
+    if (digits || isOtherDigit(*stop))
+        report(passed, kFCPassedDigits);
+    else if (used > 0 && *stop == L'-' && stop[1] == 0)
+        report(passed, kFCPassedMinusAfter);
+    else if (used > 0 && isOtherDash(before))
+        report(passed, kFCPassedSign);
+    else if (used > 0 && before == L'(' && *stop == L')' && stop[1] == 0)
+        report(passed, kFCPassedBrackets);
+    if (used == 0)
+        return false;
+    *value = number;
+    // Most numbers are read whole, of digits, thousands separators or
+    // spaces between the digits of their whole part and one decimal
+    // separator at most: their form is found on the short road.
+    if (form && (used < n || !readWhole(buffer, n, stops, decimalSeparator, thousandsSeparator, form)))
+        numberForm(*this, first, buffer, n, used, stops, form);
+    return true;
 }
 
 bool FCRawSheetParser::isMinusLike(wchar_t c)
@@ -802,12 +773,12 @@ bool FCRawSheetParser::isMissingMark(wchar_t const* text)
         return false;
     wchar_t const* begin = skipSpace(text);
     wchar_t const* end = begin + wcslen(begin);
-    while (end > begin && isSpace(end[-1]))
+    while (end > begin && isNumberSpace(end[-1]))
         --end;
     if (end - begin >= 2 && *begin == L'"' && end[-1] == L'"') {
         begin = skipSpace(begin + 1);
         --end;
-        while (end > begin && isSpace(end[-1]))
+        while (end > begin && isNumberSpace(end[-1]))
             --end;
     }
     if (begin == end)
@@ -872,23 +843,8 @@ bool FCRawSheetParser::parsePlainNumber(wchar_t const* begin, wchar_t const* end
 void FCRawSheetParser::parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed,
                                  FCNumberForm* form)
 {
-    if (invariant)
-        parseInvariant(text, value, kind, passed, form);
-    else
-        parseText(text.getChars(), value, kind, passed, form);
-}
-
-void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed,
-                                      FCNumberForm* form)
-{
-    report(passed, kFCPassedNothing);
-    clearForm(form);
-    wchar_t const* start = skipSpace(text.getChars());
-    if (*start == 0) {
-        *value = 0;
-        *kind = kFCCellEmpty;
-        return;
-    }
+    if (!invariant)
+        return parseText(text.getChars(), value, kind, passed, form);
 
     if (!invariantDateParser)
         invariantDateParser = new ZBDateParser();
@@ -899,6 +855,7 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
     thousandsSeparator = invariantThousandsSeparator;
     dateParser = invariantDateParser;
 
+    wchar_t const* start = skipSpace(text.getChars());
     if (*start == L'"') {
         ZBStringW inner;
         wchar_t const* body = start + 1;
@@ -906,12 +863,7 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
         if (length > 0 && body[length - 1] == L'"')
             --length;
         inner.append(body, length);
-        if (inner.isEmpty()) {
-            *value = 0;
-            *kind = kFCCellEmpty;
-        } else {
-            parseText(inner.getChars(), value, kind, passed, form);
-        }
+        parseText(inner.getChars(), value, kind, passed, form);
         // A quoted word keeps its quotes; anything else loses them.
         if (*kind == kFCCellEmpty)
             text = ZBStringW();
@@ -927,22 +879,19 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
 
     if (*kind == kFCCellNumber) {
         // One pass, so that swapped separators ('.' <-> ',') do not undo
-        // each other. A separator of 0 drops the character.
-        int n = text.getLength();
-        ZBTArray<wchar_t> chars;
-        chars.setSize(n);
-        if (chars.count == n) {
-            int kept = 0;
-            for (wchar_t const* p = text.getChars(); *p; ++p) {
-                wchar_t c = *p == L'.' ? decimalSeparator : *p == L',' ? thousandsSeparator : *p;
-                if (c != 0)
-                    chars.data[kept++] = c;
+        // each other. A separator of 0 drops the character. Out of memory,
+        // the text stays as it is.
+        ZBStringW rewritten;
+        int kept = 0;
+        for (wchar_t const* p = text.getChars(); *p; ++p) {
+            wchar_t c = *p == L'.' ? decimalSeparator : *p == L',' ? thousandsSeparator : *p;
+            if (c != 0) {
+                rewritten.append(&c, 1);
+                ++kept;
             }
-            ZBStringW rewritten;
-            rewritten.append(chars.data, kept);
-            if (rewritten.getLength() == kept)
-                text = rewritten;
         }
+        if (rewritten.getLength() == kept)
+            text = rewritten;
     } else if (*kind == kFCCellDate) {
         ZBDatePrinter printer;
         printer.setLCID(kInvariantDateLcid);

@@ -97,22 +97,6 @@ struct FCNumberForm {
     double marked = 0;            // kFCMarksThree: the number with the mark read as the decimal separator
 };
 
-// The characters the number rule kept of a number that are no digit or
-// that something was dropped before, in order: their places among the kept
-// characters and what each was (a space or a thousands separator dropped
-// before it, or the decimal separator).
-struct FCNumberStops {
-    uint8_t at[kFCNumberBufferChars];
-    uint8_t what[kFCNumberBufferChars];
-    int count = 0;
-    void add(int place, uint8_t was)
-    {
-        at[count] = static_cast<uint8_t>(place);
-        what[count] = was;
-        ++count;
-    }
-};
-
 class FCRawSheetParser {
 public:
     wchar_t decimalSeparator;             // of the user's data; '.'
@@ -225,15 +209,8 @@ public:
                    FCNumberForm* form = nullptr);
 
 private:
-    // The form of the number parseNumber read (*form): the text from the
-    // number's first character, the n characters kept for it (buffer), how
-    // many of them the number took, and its stops.
-    void numberForm(wchar_t const* first, wchar_t const* buffer, int n, int used, FCNumberStops const& stops,
-                    FCNumberForm* form) const;
     // isNumberSpace for a character outside ASCII.
     static bool isWideNumberSpace(wchar_t c);
-    // The invariant parse of parseCell.
-    void parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed, FCNumberForm* form);
 };
 
 #endif
