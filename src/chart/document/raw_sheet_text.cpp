@@ -2224,7 +2224,7 @@ public:
             if (cell) {
                 // A narrow field's decoded text may take the shortcut its
                 // bytes could not (a minus sign, a no-break space); a wide
-                // one was offered to it as it is.
+                // one, offered to it as it is, fails it again.
                 m_sheet->setCellText(cell, m_text, m_invariant, &passed, formRead);
                 kind = cell->kind;
                 cellValue = cell->value;
