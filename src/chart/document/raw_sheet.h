@@ -94,13 +94,13 @@ enum : int32_t {
     kFCFactKinds,
 };
 
-// One cell that shows a fact.
 // The characters of a cell's text a fact keeps (FCFactCell::text) where
 // the cell reads as no number: more than any message quotes of it, so that
 // a cell of a whole line of megabytes costs no copy of that size in each
 // reading that counts it.
 constexpr int kFCFactTextChars = 1001;
 
+// One cell that shows a fact.
 struct FCFactCell {
     int32_t line = -1;   // its line and column, from 0
     int32_t column = -1;
@@ -502,9 +502,6 @@ public:
     // the last column) and the start of the last row; valid after finish.
     int32_t rowEndKind() const { return m_rowEndKind; }
     int32_t lastRowStartKind() const { return m_lastRowStartKind; }
-
-    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
-    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
 private:
     struct Reader;

@@ -63,27 +63,25 @@ uint64_t hashOf(T const* begin, T const* end)
     return hash;
 }
 
-// Whether c, in a cell, is a delimiter of another reading than one of
-// these delimiters: a semicolon, a tab or a bar, or a comma that does not
-// stand between two digits (before and after: the characters beside it,
-// 0 at the cell's ends).
-// The bit of a comma among a reading's own delimiters (ownDelimiters).
+// The bit of a comma among a reading's own delimiters (Delimiters::own).
 constexpr uint8_t kOwnCommas = 8;
 
+// Whether c, in a cell, is a delimiter of another reading than one of own
+// delimiters (Delimiters::own): a semicolon, a tab or a bar, or a comma
+// that does not stand between two digits (before and after: the
+// characters beside it, 0 at the cell's ends).
 inline bool heldDelimiter(wchar_t c, wchar_t before, wchar_t after, uint8_t own)
 {
     uint8_t bit = fcHeldDelimiterBit(c);
     return bit != 0 && !(own & bit) && !(bit == kOwnCommas && fcIsDigit(before) && fcIsDigit(after));
 }
 
-// The delimiters of a reading among those heldDelimiter knows
-// (fcHeldDelimiterBit), as its own argument.
-uint8_t ownDelimiters(ZBStringW const& delimiters)
+// text without the white space at its ends.
+ZBStringW trimmed(ZBStringW text)
 {
-    uint8_t own = 0;
-    for (wchar_t const* p = delimiters.getChars(); *p; ++p)
-        own |= fcHeldDelimiterBit(*p);
-    return own;
+    text.trimLeft();
+    text.trimRight();
+    return text;
 }
 
 // A cell's text as a fact keeps it (kFCFactTextChars).
@@ -155,8 +153,10 @@ struct CellScan {
         words = true;
     }
 
-    // The held counts.
-    void countHeld(wchar_t const* chars, int length)
+    // The held counts, of characters or of UTF-8 bytes (every character
+    // counted is ASCII).
+    template <class T>
+    void countHeld(T const* chars, int length)
     {
         uint8_t const* const kClass = heldClasses();
         for (int i = 0; i < 4; ++i)
@@ -201,8 +201,8 @@ public:
     // Whether a non-ASCII narrow delimiter or wide delimiter could not be
     // stored for lack of memory.
     bool failed = false;
-    // The set's delimiters among those another reading may split at
-    // (ownDelimiters).
+    // The set's delimiters among those another reading may split at, as
+    // bits of fcHeldDelimiterBit (heldDelimiter's own).
     uint8_t own = 0;
     // The one delimiter of a set of one ASCII character, found as a
     // character is (no byte of a longer character is ASCII); 0 otherwise.
@@ -210,13 +210,11 @@ public:
 
     Delimiters(ZBStringW const& set, bool wide)
     {
-        own = ownDelimiters(set);
         if (set.getLength() == 1 && set.getChars()[0] > 0 && set.getChars()[0] < 0x80)
             single = set.getChars()[0];
-        memset(m_ascii, 0, sizeof m_ascii);
-        memset(m_leads, 0, sizeof m_leads);
         for (wchar_t const* p = set.getChars(); *p; ++p) {
             wchar_t c = *p;
+            own |= fcHeldDelimiterBit(c);
             if (c > 0 && c < 0x80) {
                 m_ascii[c] = true;
             } else if (wide) {
@@ -259,8 +257,8 @@ public:
     }
 
 private:
-    bool m_ascii[0x80];             // ASCII delimiters
-    bool m_leads[0x100];            // lead bytes of non-ASCII narrow delimiters
+    bool m_ascii[0x80] = {};        // ASCII delimiters
+    bool m_leads[0x100] = {};       // lead bytes of non-ASCII narrow delimiters
     ZBTArray<uint64_t> m_keys;      // their whole sequences, sorted
     ZBTArray<wchar_t> m_wide;       // non-ASCII wide delimiters, sorted
 };
@@ -305,22 +303,8 @@ bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out, b
 {
     *bad = false;
     out = ZBStringW();
-    int length = static_cast<int>(end - begin);
-    out.append(begin, length);
-    return out.getLength() == length;
-}
-
-// The first zero character of [begin, end), or end: a zero ends the text.
-char const* findStop(char const* begin, char const* end)
-{
-    void const* zero = memchr(begin, 0, size_t(end - begin));
-    return zero ? static_cast<char const*>(zero) : end;
-}
-
-wchar_t const* findStop(wchar_t const* begin, wchar_t const* end)
-{
-    wchar_t const* zero = wmemchr(begin, 0, size_t(end - begin));
-    return zero ? zero : end;
+    out.append(begin, static_cast<int>(end - begin));
+    return out.getLength() == end - begin;
 }
 
 // The first c in [begin, end), or null.
@@ -334,34 +318,12 @@ wchar_t const* findChar(wchar_t const* begin, wchar_t const* end, wchar_t c)
     return wmemchr(begin, c, size_t(end - begin));
 }
 
-// The count of c in [begin, end), eight characters a step.
-size_t countChar(char const* begin, char const* end, char c)
+// The first zero character of [begin, end), or end: a zero ends the text.
+template <class C>
+C const* findStop(C const* begin, C const* end)
 {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
-    uint64_t const pattern = kOnes * static_cast<unsigned char>(c);
-    size_t count = 0;
-    char const* p = begin;
-    for (; end - p >= 8; p += 8) {
-        uint64_t word;
-        memcpy(&word, p, 8);
-        uint64_t x = word ^ pattern;
-        // The high bit of each byte of x that is zero (no carry crosses
-        // a byte), summed into the top byte.
-        uint64_t zero = ~(((x & kLow) + kLow) | x) & ~kLow;
-        count += ((zero >> 7) * kOnes) >> 56;
-    }
-    for (; p < end; ++p)
-        count += *p == c;
-    return count;
-}
-
-size_t countChar(wchar_t const* begin, wchar_t const* end, wchar_t c)
-{
-    size_t count = 0;
-    for (wchar_t const* p = begin; p < end; ++p)
-        count += *p == c;
-    return count;
+    C const* zero = findChar(begin, end, C(0));
+    return zero ? zero : end;
 }
 
 // What a text [begin, end) shows of its form: a zero character before its
@@ -375,12 +337,7 @@ template <class C>
 void measureShape(C const* begin, C const* end, FCTextShape* shape)
 {
     C const* stop = findStop(begin, end);
-    for (C const* p = stop; p < end; ++p) {
-        if (*p != 0) {
-            shape->zeroCut = true;
-            break;
-        }
-    }
+    shape->zeroCut = std::find_if(stop, end, [](C c) { return c != 0; }) != end;
     int64_t returns = 0;
     for (C const* p = findChar(begin, stop, C('\r')); p; p = findChar(p + 1, stop, C('\r'))) {
         if (p + 1 < stop && p[1] != C('\n'))
@@ -539,7 +496,7 @@ public:
         C const* fieldEnd = m_q;
         int delimiter = 0;
         if (m_delimiters->single != 0) {
-            C const* hit = findSingle(m_q, m_end, C(m_delimiters->single));
+            C const* hit = findChar(m_q, m_end, C(m_delimiters->single));
             fieldEnd = hit ? hit : m_end;
             delimiter = hit ? 1 : 0;
         } else {
@@ -557,31 +514,6 @@ public:
     }
 
 private:
-    // findChar for the short fields of most tables: the first eight
-    // characters are looked at in one word, all at once.
-    static char const* findSingle(char const* begin, char const* end, char c)
-    {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        if (end - begin >= 8) {
-            uint64_t word;
-            memcpy(&word, begin, 8);
-            uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-            // The lowest byte of x that is zero sets the lowest bit
-            // (bytes above it may be set falsely, never one below).
-            uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-            if (zero != 0)
-                return begin + (__builtin_ctzll(zero) >> 3);
-            return findChar(begin + 8, end, c);
-        }
-#endif
-        return findChar(begin, end, c);
-    }
-
-    static wchar_t const* findSingle(wchar_t const* begin, wchar_t const* end, wchar_t c)
-    {
-        return findChar(begin, end, c);
-    }
-
     C const* m_q;
     C const* m_end;
     Delimiters const* m_delimiters;
@@ -592,29 +524,29 @@ private:
 
 // The characters of a field of plain number form (ASCII, at most
 // kFCNumberBufferChars of them, so no sequence to decode or cut), taken as
-// they are. False when memory ran out.
-bool plainText(char const* begin, char const* end, ZBStringW& out)
+// they are; empty when memory ran out.
+ZBStringW plainText(char const* begin, char const* end)
 {
     wchar_t chars[kFCNumberBufferChars];
     int length = static_cast<int>(end - begin);
     for (int i = 0; i < length; ++i)
         chars[i] = static_cast<unsigned char>(begin[i]);
-    out = ZBStringW();
-    out.append(chars, length);
-    return out.getLength() == length;
+    ZBStringW text;
+    text.append(chars, length);
+    return text;
 }
 
-bool plainText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
+ZBStringW plainText(wchar_t const* begin, wchar_t const* end)
 {
-    bool bad;
-    return fieldText(begin, end, false, out, &bad);
+    ZBStringW text;
+    text.append(begin, static_cast<int>(end - begin));
+    return text;
 }
 
-// Stores the field of plain number form [begin, end) as the cell's text
-// (text is a scratch string); a short narrow one goes straight into the
-// cell. False when memory ran out.
+// Stores the field of plain number form [begin, end) as the cell's text; a
+// short narrow one goes straight into the cell. False when memory ran out.
 template <class C>
-bool storePlainText(C const* begin, C const* end, ZBStringW& text, Cell* cell)
+bool storePlainText(C const* begin, C const* end, Cell* cell)
 {
     if constexpr (sizeof(C) == 1) {
         if (end - begin <= Cell::kShortChars) {
@@ -622,7 +554,8 @@ bool storePlainText(C const* begin, C const* end, ZBStringW& text, Cell* cell)
             return true;
         }
     }
-    if (!plainText(begin, end, text))
+    ZBStringW text = plainText(begin, end);
+    if (text.getLength() != end - begin)
         return false;
     cell->setText(text);
     return true;
@@ -670,15 +603,6 @@ private:
     int32_t m_firstWaiting = 0;
 };
 
-// Whether c draws rules in text tables: dashes, equals signs, pluses, bars,
-// colons (markdown's alignment), underscores, tildes, stars, and the box
-// drawing lines.
-bool isRuleCharacter(wchar_t c)
-{
-    return c == L'-' || c == L'=' || c == L'+' || c == L'|' || c == L':' || c == L'_' || c == L'~' || c == L'*'
-           || c == 0x2500 || c == 0x2502 || c == 0x253C;
-}
-
 // Whether a number is a year, a period of its own (FCRawSheet::isPeriod):
 // a whole one from 1800 to 2200.
 inline bool isYear(double value)
@@ -686,20 +610,9 @@ inline bool isYear(double value)
     return value >= 1800 && value <= 2200 && value == std::floor(value);
 }
 
-// The decade of a whole number's size (1 and more): 0 for 1 to 9, 1 for
-// 10 to 99, ...; the last decade takes every larger number.
-int wholeDecade(float size)
-{
-    int decade = 0;
-    for (float power = 10; decade < kFCMagnitudeDecades - 1 && size >= power; power *= 10)
-        ++decade;
-    return decade;
-}
-
 // The decade at the middle of counts[0 .. n) (the lower middle of an even
 // total); -1 for no count.
-template <class T>
-int middleDecade(T const* counts, int n)
+int middleDecade(uint32_t const* counts, int n)
 {
     int64_t total = 0;
     for (int i = 0; i < n; ++i)
@@ -708,12 +621,11 @@ int middleDecade(T const* counts, int n)
         return -1;
     int64_t half = (total + 1) / 2;
     int64_t seen = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0;; ++i) {
         seen += counts[i];
         if (seen >= half)
             return i;
     }
-    return n - 1;
 }
 
 // What a line's magnitudes tell of its marks before three digits, counted
@@ -749,41 +661,35 @@ void judgeMagnitudes(FCLineMagnitudes const& m, int64_t* thousands, int64_t* dec
         ++*decimals;
 }
 
-// Where a number stands among a line's magnitudes: a marked one's value
-// read as decimals (1 to 999.999) by its decade in marked, with its mark
-// (FCLineMagnitudes::marks); a whole number's size (1 and more) by its
-// decade in whole, with no mark.
-struct MagnitudeSlot {
-    int decade;
-    uint8_t mark;
+// What a FactCounter counts of the line being read, anew for each line.
+struct LineCounts {
+    int32_t m_line = 0;          // its number, from 0
+    int m_cells = 0;             // cells that hold something other than a number
+    int m_numbers = 0;           // numbers
+    int m_ruleCharacters = 0;    // rule characters of its texts
+    bool m_notRule = false;      // a date, or a text of other characters
+    bool m_note = false;         // its first cell is a note
+    int m_open = -1;             // the column of a cell that opens a quote
+    enum : int8_t { kQuotesUnknown, kQuotesNone, kQuotesSome };
+    int8_t m_quotes = kQuotesUnknown; // quotes(): not looked for yet, none (left), some
+    int32_t m_width = 0;         // the column after its last cell that holds something
+    uint64_t m_held = 0;         // its columns that hold something (heldBit)
+    int32_t m_startKind = kFCCellEmpty; // the kinds of its first cell and of its last that holds something
+    int32_t m_endKind = kFCCellEmpty;
+    FCLineMagnitudes m_row;
+    int32_t m_groupColumn = -2; // the column of its last number of one to three digits, -2 for none
+    bool m_split = false;       // it holds a number split at its thousands (groups)
 };
-
-MagnitudeSlot slotOf(float value, bool marked, wchar_t mark)
-{
-    if (marked)
-        return {value >= 100 ? 2 : value >= 10 ? 1 : 0, uint8_t(mark == L',' ? 1 : mark == L'.' ? 2 : 4)};
-    return {wholeDecade(value), 0};
-}
-
-// Adds a number at its slot to a line's magnitudes.
-void widen(FCLineMagnitudes& m, MagnitudeSlot slot)
-{
-    if (slot.mark) {
-        ++m.marked[slot.decade];
-        m.marks |= slot.mark;
-    } else
-        ++m.whole[slot.decade];
-}
 
 // The facts of a reading (FCReadFacts) as the loader counts them, cell by
 // cell and line by line; nothing where there is nowhere to put them.
 template <class C>
-class FactCounter {
+class FactCounter : private LineCounts {
 public:
     // stable: the lines read stay where they are until the text is read
     // (a text loaded whole), so that the first is compared where it lies.
     // own: the reading's delimiters among those another reading may split
-    // at (ownDelimiters).
+    // at (Delimiters::own).
     FactCounter(FCTextShape* shape, bool stable, uint8_t own)
         : m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
     {
@@ -794,23 +700,10 @@ public:
     // Line `line` begins ([begin, end), its characters).
     void beginLine(int32_t line, C const* begin, C const* end)
     {
+        static_cast<LineCounts&>(*this) = LineCounts();
         m_line = line;
         m_lineBegin = begin;
         m_lineEnd = end;
-        m_quotes = kQuotesUnknown;
-        m_cells = 0;
-        m_numbers = 0;
-        m_ruleCharacters = 0;
-        m_notRule = false;
-        m_note = false;
-        m_open = -1;
-        m_width = 0;
-        m_held = 0;
-        m_startKind = kFCCellEmpty;
-        m_endKind = kFCCellEmpty;
-        m_row = FCLineMagnitudes();
-        m_groupColumn = -2;
-        m_split = false;
     }
 
     // One cell of the line read, in column `column`, as kind and value,
@@ -1106,9 +999,7 @@ private:
         }
         // The first row and column: periods, or other names.
         if ((line == 0) != (column == 0)) {
-            bool period = scan && scan->words ? scan->period
-                          : kind == kFCCellNumber ? isYear(value)
-                                                  : FCRawSheet::isPeriod(kind, value, chars);
+            bool period = scan && scan->words ? scan->period : FCRawSheet::isPeriod(kind, value, chars);
             bool number = !period && kind == kFCCellNumber && !form.cut && !form.looseMark && !form.looseSpace
                           && passed == kFCPassedNothing;
             if (line == 0) {
@@ -1267,14 +1158,31 @@ private:
     // are no years is a row of values: a table without titles).
     bool magnitude(int32_t column, float value, bool marked, wchar_t mark = 0)
     {
-        MagnitudeSlot slot = slotOf(value, marked, mark);
+        // A marked number's value, read as decimals (1 to 999.999), stands
+        // by its decade in marked, with its mark (FCLineMagnitudes::marks);
+        // a whole number's size (1 and more) by its decade in whole, 0 for
+        // 1 to 9, 1 for 10 to 99, ..., the last taking every larger one.
+        int decade = 0;
+        if (marked)
+            decade = value >= 100 ? 2 : value >= 10 ? 1 : 0;
+        for (float power = 10; !marked && decade < kFCMagnitudeDecades - 1 && value >= power; power *= 10)
+            ++decade;
+        uint8_t const bit = !marked ? 0 : mark == L',' ? 1 : mark == L'.' ? 2 : 4;
+        auto widen = [decade, bit](FCLineMagnitudes& m) {
+            if (bit) {
+                ++m.marked[decade];
+                m.marks |= bit;
+            } else {
+                ++m.whole[decade];
+            }
+        };
         if (column > 0)
-            widen(m_row, slot);
-        if (m_line == 0 && !marked && value >= 1800 && value <= 2200 && value == std::floor(value))
+            widen(m_row);
+        if (m_line == 0 && !marked && isYear(value))
             return true;
         if (column >= m_columns.count && !addColumns(column + 1))
             return false;
-        widen(m_columns.data[column], slot);
+        widen(m_columns.data[column]);
         return true;
     }
 
@@ -1314,28 +1222,12 @@ private:
     }
 
     FCReadFacts* m_facts;
-    // The line being read.
-    int32_t m_line = 0;          // its number, from 0
-    int m_cells = 0;             // cells that hold something other than a number
-    int m_numbers = 0;           // numbers
-    int m_ruleCharacters = 0;    // rule characters of its texts
-    bool m_notRule = false;      // a date, or a text of other characters
-    bool m_note = false;         // its first cell is a note
-    int m_open = -1;             // the column of a cell that opens a quote
-    ZBStringW m_openText;
+    // The line being read, beyond its counts (LineCounts).
     C const* m_lineBegin = nullptr; // its characters
     C const* m_lineEnd = nullptr;
-    enum : int8_t { kQuotesUnknown, kQuotesNone, kQuotesSome };
-    int8_t m_quotes = kQuotesUnknown; // quotes(): not looked for yet, none (left), some
-    int32_t m_width = 0;         // the column after its last cell that holds something
-    uint64_t m_held = 0;         // its columns that hold something (heldBit)
-    int32_t m_startKind = kFCCellEmpty; // the kinds of its first cell and of its last that holds something
+    ZBStringW m_openText;        // the text of the cell that opens a quote
     double m_startValue = 0;     // its first cell's number, where it holds one
-    int32_t m_endKind = kFCCellEmpty;
-    FCLineMagnitudes m_row;
-    int32_t m_groupColumn = -2; // the column of its last number of one to three digits, -2 for none
-    bool m_split = false;       // it holds a number split at its thousands (groups)
-    ZBStringW m_noteText;
+    ZBStringW m_noteText;        // its first cell's text, where it may be the first note
     // Over the lines.
     bool m_stable;
     C const* m_firstBegin = nullptr; // the first line's characters, where lines stay
@@ -1354,7 +1246,7 @@ private:
     ZBStringW m_tableText;
     double m_lastStart = NAN;    // the number of the first cell of the last line of a value (NaN: none)
     ZBTArray<FCLineMagnitudes> m_columns;
-    uint8_t m_own;               // the reading's delimiters (ownDelimiters)
+    uint8_t m_own;               // the reading's delimiters (Delimiters::own)
 };
 
 // --- The survey of the other readings ---------------------------------------
@@ -1607,10 +1499,7 @@ public:
         if (m_shared) {
             m_failed = m_failed || !charsOf(begin, end, m_wide);
             // The line as the spreadsheet saves it: its commas tabs.
-            for (int i = 0; i < m_wide.count; ++i) {
-                if (m_wide.block.data[i] == L',')
-                    m_wide.block.data[i] = L'\t';
-            }
+            std::replace(m_wide.block.data, m_wide.block.data + m_wide.count, L',', L'\t');
             m_quoted->begin(line, m_wide.chars(), m_wide.chars() + m_wide.count);
         }
     }
@@ -1681,14 +1570,14 @@ private:
     template <class T>
     struct Reading {
         FCTextShape shape;
+        Delimiters delimiters;
         FactCounter<T> counter;
         ValuelessLines valueless;
-        Delimiters delimiters;
         bool merge;
         bool value = false; // the line read holds a value
 
         Reading(ZBStringW const& set, bool merge, bool stable)
-            : counter(&shape, stable, ownDelimiters(set)), delimiters(set, sizeof(T) > 1), merge(merge)
+            : delimiters(set, sizeof(T) > 1), counter(&shape, stable, delimiters.own), merge(merge)
         {
         }
 
@@ -1790,19 +1679,15 @@ private:
     }
     static bool cutTail(wchar_t const*, wchar_t const*) { return false; }
 
-    bool copyChars(Chars const& from, Chars& to)
-    {
-        if (!charsOf(from.chars(), from.chars() + from.count, to))
-            return fail();
-        return true;
-    }
+    static bool charsOf(Chars const& from, Chars& to) { return charsOf(from.chars(), from.chars() + from.count, to); }
 
     // Reads field [begin, end) as the loader reads it, its decoded
-    // characters into m_text; own: the reading's delimiters, whose others
-    // glue fields into one (heldCharacters). False where it holds nothing
-    // (or memory ran out: m_failed).
+    // characters into m_text, the held counts of them into scan; own: the
+    // reading's delimiters, whose others glue fields into one
+    // (heldCharacters). False where it holds nothing (or memory ran out:
+    // m_failed).
     template <class T>
-    bool readField(T const* begin, T const* end, bool goesOn, uint8_t own, Field& f, CellScan* scan = nullptr)
+    bool readField(T const* begin, T const* end, bool goesOn, uint8_t own, Field& f, CellScan& scan)
     {
         f = Field();
         if (end <= begin)
@@ -1818,8 +1703,7 @@ private:
             return false;
         wchar_t const* chars = m_text.chars();
         int length = m_text.count;
-        if (scan)
-            scan->countHeld(chars, length);
+        scan.countHeld(chars, length);
         // Characters other than the bytes (no longer all ASCII) may read
         // as a plain number where the bytes did not.
         if (sizeof(T) == 1 && length != end - begin
@@ -1827,7 +1711,7 @@ private:
             f.kind = kFCCellNumber;
             return true;
         }
-        if (length >= 3 && (scan ? scan->heldFor(own) : heldCharacters(chars, length, own)) > 0) {
+        if (length >= 3 && scan.heldFor(own) > 0) {
             // Fields of another reading glued into one: a text, whatever
             // its start reads as (no cell read in part of the number
             // formats).
@@ -1999,29 +1883,10 @@ private:
         int length = 0;
         uint64_t hash = 0;
         bool shaped = FormCache::shapeOf(begin, end, key, &length);
-        // A short shape is looked for first among the last ones met, by
-        // its tokens packed into one word: the numbers of one column
-        // mostly share a few.
-        Recent* recent = nullptr;
-        uint64_t packed = 0;
-        if (shaped && length <= 6) {
-            // Tokens are of ten bits at most.
-            for (int i = 0; i < length; ++i)
-                packed = packed << 10 | key[i];
-            recent = &m_recent[(packed * 0x9E3779B97F4A7C15ull) >> 60];
-            if (recent->length == length && recent->packed == packed) {
-                memcpy(bits, recent->bits, kFCSurveyMostFormats);
-                return;
-            }
-        }
-        if (shaped) {
-            uint8_t const* found = m_cache.find(key, length, &hash);
-            if (found) {
-                memcpy(bits, found, kFCSurveyMostFormats);
-                if (recent)
-                    recent->keep(packed, length, bits);
-                return;
-            }
+        uint8_t const* found = shaped ? m_cache.find(key, length, &hash) : nullptr;
+        if (found) {
+            memcpy(bits, found, kFCSurveyMostFormats);
+            return;
         }
         memset(bits, 0, kFCSurveyMostFormats);
         ZBStringW text;
@@ -2038,23 +1903,7 @@ private:
         }
         if (shaped)
             m_cache.keep(key, length, hash, bits);
-        if (recent)
-            recent->keep(packed, length, bits);
     }
-
-    // A short shape met lately and its bits (length 0: none).
-    struct Recent {
-        uint64_t packed = 0;
-        int length = 0;
-        uint8_t bits[kFCSurveyMostFormats] = {};
-
-        void keep(uint64_t key, int n, uint8_t const* from)
-        {
-            packed = key;
-            length = n;
-            memcpy(bits, from, kFCSurveyMostFormats);
-        }
-    };
 
     // Counts a cell's form bits into facts at place; the first cell at a
     // place keeps its text and what format f reads it as.
@@ -2092,15 +1941,11 @@ private:
         r.value |= f.kind != kFCCellEmpty;
         Chars const& decoded = m_text;
         auto text = [&]() {
-            if (f.plain) {
-                ZBStringW plain;
-                return plainText(begin, end, plain) ? plain : ZBStringW();
-            }
-            ZBStringW trimmed;
-            trimmed.append(decoded.chars(), decoded.count);
-            trimmed.trimLeft();
-            trimmed.trimRight();
-            return trimmed;
+            if (f.plain)
+                return plainText(begin, end);
+            ZBStringW chars;
+            chars.append(decoded.chars(), decoded.count);
+            return trimmed(chars);
         };
         formFacts(d, column, begin, end, f.kind, f.form, f.passed, text);
         return r.counter.cell(column, f.kind, f.value, f.passed, f.form, f.plain ? nullptr : decoded.chars(),
@@ -2122,25 +1967,13 @@ private:
         auto blank = [](T c) { return c == T('"') || c == T(' ') || c == T('\t'); };
         if (blank(begin[0]) || blank(end[-1]))
             return false;
-        uint8_t const* const classes = heldClasses();
-        int semicolons = 0;
-        int count = 0;
-        int continuing = 0; // bytes that continue a character
-        for (T const* p = begin; p < end; ++p) {
-            unsigned c = sizeof(T) == 1 ? static_cast<unsigned char>(*p) : static_cast<unsigned>(*p);
-            continuing += sizeof(T) == 1 && (c & 0xC0) == 0x80;
-            uint8_t k = c < 128 ? classes[c] : 0;
-            if (k == 0 || k == kNoteMark)
-                continue;
-            wchar_t before = p > begin ? static_cast<wchar_t>(p[-1]) : 0;
-            wchar_t after = p + 1 < end ? static_cast<wchar_t>(p[1]) : 0;
-            int one = heldDelimiter(static_cast<wchar_t>(c), before, after, own);
-            count += one;
-            semicolons += k == 1 ? one : 0;
-        }
-        int characters = static_cast<int>(end - begin) - continuing;
-        *held = count;
-        return semicolons > 0 && characters >= 3;
+        CellScan scan;
+        scan.countHeld(begin, static_cast<int>(end - begin));
+        *held = scan.heldFor(own);
+        int characters = 0; // not the bytes that continue one
+        for (T const* p = begin; p < end; ++p)
+            characters += sizeof(T) > 1 || (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+        return scan.held[0] > 0 && characters >= 3;
     }
 
     // The fields of [begin, end) at a reading's delimiter, each read and
@@ -2158,19 +1991,16 @@ private:
             if (column > 0 && m_line > 0 && glued(q, fieldEnd, r.delimiters.own, &held)) {
                 r.value = true;
                 auto text = [&]() {
-                    ZBStringW trimmed;
+                    ZBStringW chars;
                     bool bad = false;
-                    if (fieldText(q, fieldEnd, textGoesOn || fieldEnd < end, trimmed, &bad)) {
-                        trimmed.trimLeft();
-                        trimmed.trimRight();
-                    }
-                    return trimmed;
+                    bool decoded = fieldText(q, fieldEnd, textGoesOn || fieldEnd < end, chars, &bad);
+                    return decoded ? trimmed(chars) : chars;
                 };
                 r.counter.gluedCell(column, held, text);
                 continue;
             }
             // The held counts the field's reading finds serve its facts.
-            if (!readField(q, fieldEnd, textGoesOn || fieldEnd < end, r.delimiters.own, f, &m_fieldScan)) {
+            if (!readField(q, fieldEnd, textGoesOn || fieldEnd < end, r.delimiters.own, f, m_fieldScan)) {
                 if (m_failed)
                     return false;
                 continue;
@@ -2194,7 +2024,7 @@ private:
                 return false;
             fields = 1;
             if (m_oneHolds) {
-                if (!m_one.plain && !copyChars(m_oneText, m_text))
+                if (!m_one.plain && !charsOf(m_oneText, m_text))
                     return false;
                 if (!feed(d, r, 0, begin, end, m_one, &m_oneScan))
                     return false;
@@ -2212,9 +2042,9 @@ private:
     {
         if (!m_oneDone) {
             m_oneDone = true;
-            m_oneHolds = readField(begin, end, textGoesOn, 0, m_one, &m_oneScan);
+            m_oneHolds = readField(begin, end, textGoesOn, 0, m_one, m_oneScan);
             if (m_oneHolds && !m_one.plain) {
-                if (!copyChars(m_text, m_oneText))
+                if (!charsOf(m_text, m_oneText))
                     return false;
                 m_oneScan.scanWords(m_one.kind, m_one.value, m_oneText.chars());
             }
@@ -2233,14 +2063,14 @@ private:
             // one field, which the other readings may have read already.
             if (!oneField(begin, end, textGoesOn))
                 return false;
-            if (m_oneHolds && !m_one.plain ? !copyChars(m_oneText, m_wide) : !charsOf(begin, end, m_wide))
+            if (m_oneHolds && !m_one.plain ? !charsOf(m_oneText, m_wide) : !charsOf(begin, end, m_wide))
                 return fail();
             wchar_t const* from = m_wide.chars();
             wchar_t const* to = from + m_wide.count;
             r.begin(line, from, to);
             if (m_oneHolds) {
                 // The field's characters as the saved line's.
-                if (!m_one.plain && !copyChars(m_oneText, m_text))
+                if (!m_one.plain && !charsOf(m_oneText, m_text))
                     return false;
                 if (!feed(kFCSurveyQuotedCommas, r, 0, from, to, m_one, &m_oneScan))
                     return false;
@@ -2289,7 +2119,6 @@ private:
     Reading<wchar_t>* m_quoted = nullptr; // the spreadsheet's reading
     FCRawSheetParser m_parsers[kFCSurveyMostFormats];
     FormCache m_cache;
-    Recent m_recent[16];
     Tally m_tallies[32];
     Tally* m_lastTally = m_tallies; // the last one added to
     Chars m_text;  // the field read, as characters
@@ -2345,7 +2174,7 @@ public:
             // delimiters, the last that holds something the one before
             // the delimiters that end the line.
             C const single = C(m_delimiters.single);
-            size_t delimiters = countChar(p, lineEnd, single);
+            size_t delimiters = size_t(std::count(p, lineEnd, single));
             if (delimiters >= size_t(INT_MAX - 1))
                 return false;
             fieldCount = static_cast<int>(delimiters) + 1;
@@ -2402,7 +2231,7 @@ public:
                 // without the text being decoded and parsed again.
                 if (m_sheet) {
                     Cell* cell = m_sheet->getCell(m_line, j);
-                    if (!storePlainText(q, fieldEnd, m_text, cell))
+                    if (!storePlainText(q, fieldEnd, cell))
                         return false;
                     cell->value = number;
                     cell->kind = kFCCellNumber;
@@ -2411,10 +2240,7 @@ public:
                 if (facts) {
                     // The field's bounds are copied: the loop keeps its own
                     // in registers.
-                    auto text = [q, fieldEnd]() {
-                        ZBStringW plain;
-                        return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
-                    };
+                    auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
                     int length = static_cast<int>(fieldEnd - q);
                     if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text))
                         return false;
@@ -2434,30 +2260,20 @@ public:
             int32_t kind;
             double cellValue;
             Cell* cell = m_sheet ? m_sheet->getCell(m_line, j) : nullptr;
-            if (cell && sizeof(C) == 1) {
+            if (cell) {
                 // A narrow field's decoded text may take the shortcut its
-                // bytes could not (a minus sign, a no-break space).
+                // bytes could not (a minus sign, a no-break space); a wide
+                // one, offered to it as it is, fails it again.
                 m_sheet->setCellText(cell, m_text, m_invariant, &passed, formRead);
                 kind = cell->kind;
                 cellValue = cell->value;
             } else {
-                // A wide field was offered to the shortcut as it is.
                 ZBStringW parsed = m_text;
                 m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, formRead);
-                if (cell) {
-                    cell->value = cellValue;
-                    cell->kind = kind;
-                    cell->setText(parsed);
-                }
             }
             value |= kind != kFCCellEmpty;
             if (facts) {
-                auto text = [this]() {
-                    ZBStringW trimmed = m_text;
-                    trimmed.trimLeft();
-                    trimmed.trimRight();
-                    return trimmed;
-                };
+                auto text = [this]() { return trimmed(m_text); };
                 if (!m_facts.cell(j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
                                   text))
                     return false;
@@ -2583,10 +2399,7 @@ private:
         if (kind != kFCCellNumber || !digitAfter)
             return;
         if (shape.badCuts++ == 0) {
-            ZBStringW trimmed = m_text;
-            trimmed.trimLeft();
-            trimmed.trimRight();
-            shape.firstBadCut = factCell(m_line, column, kind, value, trimmed);
+            shape.firstBadCut = factCell(m_line, column, kind, value, trimmed(m_text));
         }
     }
 
@@ -2604,31 +2417,6 @@ private:
     int32_t m_breakOpen = -1; // the line whose last quote opened a field not closed yet (quotedBreak)
 };
 
-// The line and field loops of loadText for narrow (char) or wide text:
-// every line of [begin, end) to the reader.
-template <class C>
-bool loadLines(LineReader<C>& reader, C const* begin, C const* end)
-{
-    C const* stop = findStop(begin, end);
-    for (C const* p = begin;;) {
-        C const* lineFeed = findChar(p, stop, C('\n'));
-        C const* lineEnd = lineFeed ? lineFeed : stop;
-        if (lineEnd > p && lineEnd[-1] == C('\r'))
-            --lineEnd;
-        if (!reader.line(p, lineEnd, lineEnd < end))
-            return false;
-        if (!lineFeed)
-            break;
-        p = lineFeed + 1;
-        // The end of the range, not the stop: a zero right after a line
-        // feed still makes one more (empty) line, as the text would.
-        if (p >= end)
-            break;
-    }
-    reader.finish();
-    return true;
-}
-
 // Loads the text [begin, end) into the sheet, past the byte-order marks at
 // its start: a mark is no character of the first cell, and a text of marks
 // alone loads as the empty text. What was seen of the text goes to *shape
@@ -2641,9 +2429,10 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     if (begin == end)
         return true;
     FCTextShape seen;
+    C const* stop = findStop(begin, end);
     // The head first: the survey keeps the counts of its lines.
     if (shape)
-        headText(begin, findStop(begin, end), &seen);
+        headText(begin, stop, &seen);
     ZBRef<FCReadingSurvey> surveyed;
     Survey<C>* counting = nullptr;
     if (shape && survey) {
@@ -2661,7 +2450,21 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
         }
     }
     LineReader<C> reader(&sheet, sheet.parser, delimiters, merge, invariant, shape ? &seen : nullptr, true, counting);
-    bool loaded = loadLines(reader, begin, end);
+    bool loaded = true;
+    for (C const* p = begin; loaded;) {
+        C const* lineFeed = findChar(p, stop, C('\n'));
+        C const* lineEnd = lineFeed ? lineFeed : stop;
+        if (lineEnd > p && lineEnd[-1] == C('\r'))
+            --lineEnd;
+        loaded = reader.line(p, lineEnd, lineEnd < end);
+        // The end of the range, not the stop: a zero right after a line
+        // feed still makes one more (empty) line, as the text would.
+        if (!lineFeed || lineFeed + 1 >= end)
+            break;
+        p = lineFeed + 1;
+    }
+    if (loaded)
+        reader.finish();
     delete counting;
     if (!loaded)
         return false;
@@ -2679,7 +2482,8 @@ int FCRawSheet::ruleCharacters(wchar_t const* text)
 {
     int n = 0;
     for (wchar_t const* p = text; *p; ++p) {
-        if (isRuleCharacter(*p))
+        // Colons are markdown's alignment; the last three draw boxes.
+        if (wcschr(L"-=+|:_~*\u2500\u2502\u253C", *p))
             ++n;
         else if (!iswspace(static_cast<wint_t>(*p)))
             return 0;
@@ -3111,20 +2915,11 @@ bool FCRawSheet::loadTextFile(ZBStringW const& path, ZBStringW const& delimiters
 
 wchar_t const* fcTextStatusCause(int status)
 {
-    switch (status) {
-    case kFCTextMissing:
-        return L"no such file";
-    case kFCTextDirectory:
-        return L"it is a directory";
-    case kFCTextEmpty:
-        return L"it is empty";
-    case kFCTextTooLong:
-        return L"it is too long";
-    case kFCTextNoMemory:
-        return L"out of memory";
-    default:
-        return L"it cannot be read";
-    }
+    // By status (kFCText*), from kFCTextMissing on.
+    static wchar_t const* const kCauses[] = {L"no such file",      L"it is a directory", L"it is empty",
+                                             L"it cannot be read", L"it is too long",    L"out of memory"};
+    return status >= kFCTextMissing && status <= kFCTextNoMemory ? kCauses[status - kFCTextMissing]
+                                                                 : L"it cannot be read";
 }
 
 int FCRawSheet::readTextFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
