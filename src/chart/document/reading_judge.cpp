@@ -229,25 +229,29 @@ ZBStringW firstCells(FCRawSheet const& sheet, bool row, int from, int to)
     return first;
 }
 
-// Adds n cells at place to a fact, witness the first where the fact has
-// none there yet.
-void carry(FCCellFact& fact, int place, int64_t n, FCFactCell const& witness)
+// Whether edits hold an edit that passes test.
+template <class Test>
+bool holdsEditThat(FCEditList const& edits, Test test)
 {
-    if (n <= 0)
-        return;
-    if (fact.count[place] == 0)
-        fact.first[place] = witness;
-    fact.count[place] += n;
+    for (int i = 0; i < edits.count; ++i) {
+        if (test(edits.edits[i]))
+            return true;
+    }
+    return false;
 }
 
 // Whether edits hold an edit of kind (and, for lines removed, of reason).
 bool holdsEdit(FCEditList const& edits, int kind, int reason = 0)
 {
-    for (int i = 0; i < edits.count; ++i) {
-        if (edits.edits[i].kind == kind && (reason == 0 || edits.edits[i].reason == reason))
-            return true;
-    }
-    return false;
+    return holdsEditThat(edits,
+                         [&](FCTextEdit const& e) { return e.kind == kind && (reason == 0 || e.reason == reason); });
+}
+
+// Whether an edit saves a text of commas with tabs as a spreadsheet saves
+// it.
+bool savesCommas(FCTextEdit const& edit)
+{
+    return edit.kind == kFCEditTabSave && (edit.text.isEmpty() || edit.text == ZBStringW(L',', 1));
 }
 
 // The facts of a load's reading of the whole text and of the head's lines
@@ -286,12 +290,9 @@ Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList cons
     if (holdsEdit(edits, kFCEditTabSave)) {
         // The text saved with tabs as a spreadsheet saves its CSV (counted
         // where the text holds a double quote).
-        for (int i = 0; i < edits.count && survey->counted[kFCSurveyQuotedCommas]; ++i) {
-            FCTextEdit const& edit = edits.edits[i];
-            if (edit.kind == kFCEditTabSave && surveyReading(load.delimiters, load.merge) == kFCSurveyTabs
-                && (edit.text.isEmpty() || edit.text == ZBStringW(L',', 1)))
-                delimiter = kFCSurveyQuotedCommas;
-        }
+        if (survey->counted[kFCSurveyQuotedCommas] && surveyReading(load.delimiters, load.merge) == kFCSurveyTabs
+            && holdsEditThat(edits, savesCommas))
+            delimiter = kFCSurveyQuotedCommas;
     } else if (sameDelimiters(load, context.run)) {
         delimiter = -1;
     } else {
@@ -367,10 +368,14 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
     facts.heldColumns = head.heldColumns | held;
     if (!moved)
         facts.indexLines = head.indexLines + whole.indexLines - part.indexLines;
+    // The cells beyond the head, the first of them where the head has none.
     for (int k = 0; k < kFCFactKinds; ++k) {
-        for (int place = 0; place < kFCPlaces; ++place)
-            carry(facts.cells[k], place, whole.cells[k].count[place] - part.cells[k].count[place],
-                  whole.cells[k].first[place]);
+        for (int place = 0; place < kFCPlaces; ++place) {
+            int64_t beyond = whole.cells[k].count[place] - part.cells[k].count[place];
+            if (beyond > 0 && facts.cells[k].count[place] == 0)
+                facts.cells[k].first[place] = whole.cells[k].first[place];
+            facts.cells[k].count[place] += std::max(beyond, int64_t(0));
+        }
     }
     for (int64_t FCReadFacts::*count :
          {&FCReadFacts::heldCharacters, &FCReadFacts::fullLines, &FCReadFacts::emptyEndLines, &FCReadFacts::belowLines,
@@ -398,11 +403,10 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
 
 // The lines beyond the head that are no rows of the table, as the whole
 // text shows them in a load's reading: rules, the first line repeated,
-// notes below the table.
+// notes below the table (from FCReadFacts::notesFrom on).
 struct Beyond {
     int64_t rules = 0;
     int64_t repeats = 0;
-    int32_t notesFrom = -1; // the first line of the notes (from 0); -1 for none
     int64_t notes = 0;
 };
 
@@ -411,16 +415,11 @@ Beyond beyondHead(Context const& context, Surveyed const& surveyed)
     Beyond beyond;
     if (context.whole || !surveyed.known)
         return beyond;
-    FCReadFacts const& whole = surveyed.whole;
-    FCReadFacts const& part = surveyed.head;
-    beyond.rules = whole.ruleLines - part.ruleLines;
-    beyond.repeats = whole.repeatLines - part.repeatLines;
+    beyond.rules = surveyed.whole.ruleLines - surveyed.head.ruleLines;
+    beyond.repeats = surveyed.whole.repeatLines - surveyed.head.repeatLines;
     // The notes below the table: the head, which is not the whole text,
     // cannot tell its last lines from the table's.
-    if (whole.notes > 0) {
-        beyond.notesFrom = whole.notesFrom;
-        beyond.notes = whole.notes;
-    }
+    beyond.notes = surveyed.whole.notes;
     return beyond;
 }
 
@@ -430,6 +429,7 @@ Beyond beyondHead(Context const& context, Surveyed const& surveyed)
 FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCEditList const& edits)
 {
     Beyond beyond = beyondHead(context, surveyed);
+    FCReadFacts const& whole = surveyed.whole;
     FCEditList out;
     for (int i = 0; i < edits.count; ++i) {
         FCTextEdit const& edit = edits.edits[i];
@@ -438,11 +438,10 @@ FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCE
         bool numbered = edit.kind == kFCEditDropLines
                         && ((beyond.rules > 0 && edit.reason == kFCStrayRule)
                             || (beyond.repeats > 0 && edit.reason == kFCStrayRepeat)
-                            || (beyond.notesFrom >= 0 && edit.line > beyond.notesFrom));
+                            || (beyond.notes > 0 && edit.line > whole.notesFrom));
         if (!numbered)
             out.add(edit);
     }
-    FCReadFacts const& whole = surveyed.whole;
     if (beyond.rules > 0) {
         FCTextEdit edit;
         edit.kind = kFCEditDropRules;
@@ -456,10 +455,10 @@ FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCE
         edit.reason = kFCStrayRepeat;
         out.add(edit);
     }
-    if (beyond.notesFrom >= 0 && !holdsEdit(out, kFCEditDropLines, kFCStrayNote)) {
+    if (beyond.notes > 0 && !holdsEdit(out, kFCEditDropLines, kFCStrayNote)) {
         FCTextEdit edit;
         edit.kind = kFCEditDropLines;
-        edit.line = beyond.notesFrom + 1;
+        edit.line = whole.notesFrom + 1;
         edit.count = -1;
         edit.reason = kFCStrayNote;
         edit.text = whole.noteText;
@@ -492,18 +491,8 @@ void scoreBeyond(Context const& context, Surveyed const& surveyed, FCEditList co
         stray(beyond.rules, whole.ruleLines, whole.firstRule, kFCStrayRule, whole.ruleText);
     if (beyond.repeats > 0 && !holdsEdit(edits, kFCEditDropRepeats))
         stray(beyond.repeats, whole.repeatLines, whole.firstRepeat, kFCStrayRepeat, whole.repeatText);
-    if (beyond.notesFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote))
+    if (beyond.notes > 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote))
         stray(beyond.notes, beyond.notes, whole.firstNote, kFCStrayNote, whole.noteText);
-}
-
-// Whether edits remove every line from one on (notes below the table).
-bool dropsToEnd(FCEditList const& edits)
-{
-    for (int i = 0; i < edits.count; ++i) {
-        if (edits.edits[i].kind == kFCEditDropLines && edits.edits[i].count < 0)
-            return true;
-    }
-    return false;
 }
 
 // The title flags a reading of the head takes as the run reads it: given,
@@ -519,16 +508,18 @@ void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveye
     if (surveyed.known && !context.whole && head.rowCount > 0 && head.columnCount > 0) {
         FCReadFacts const& whole = surveyed.whole;
         int32_t rowEnd;
-        bool dropsFirst = false;
-        for (int i = 0; i < edits.count; ++i)
-            dropsFirst = dropsFirst || (edits.edits[i].kind == kFCEditDropLines && edits.edits[i].line == 1);
+        bool dropsFirst =
+            holdsEditThat(edits, [](FCTextEdit const& e) { return e.kind == kFCEditDropLines && e.line == 1; });
+        // Edits that remove every line from one on (notes below the table).
+        bool dropsToEnd =
+            holdsEditThat(edits, [](FCTextEdit const& e) { return e.kind == kFCEditDropLines && e.count < 0; });
         if (context.shape->headCut && dropsFirst)
             rowEnd = whole.firstFullFields == whole.fields ? whole.firstFullEndKind : kFCCellEmpty;
         else if (context.shape->headCut)
             rowEnd = whole.firstLineFields == whole.fields ? whole.firstLineEndKind : kFCCellEmpty;
         else
             rowEnd = whole.fields > head.columnCount ? kFCCellEmpty : head.cellAt(0, head.columnCount - 1)->kind;
-        int32_t lastStart = dropsToEnd(edits) ? whole.lastFullStartKind : whole.lastRowStartKind;
+        int32_t lastStart = dropsToEnd ? whole.lastFullStartKind : whole.lastRowStartKind;
         FCRawSheet::recognisedTitles(head.cellAt(0, 0)->kind, rowEnd, lastStart, &recognisedRow, &recognisedColumn);
     }
     FCReading const& run = context.run;
@@ -536,87 +527,76 @@ void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveye
     *column = run.titlesInFirstColumn >= 0 ? run.titlesInFirstColumn != 0 : recognisedColumn;
 }
 
-// The rows and columns of the whole table a reading of the head reads:
-// the head's, and the rows beyond it (a corner: the columns beyond it too)
-// as the survey counted them.
-void wholeSize(Context const& context, Surveyed const& surveyed, FCRawSheet const& head, int* rows, int* columns)
-{
-    *rows = head.rowCount;
-    *columns = head.columnCount;
-    if (context.whole || !surveyed.known)
-        return;
-    int32_t beyond = surveyed.whole.rows - surveyed.head.rows;
-    if (beyond > 0)
-        *rows += beyond;
-    if (context.shape->headCut && surveyed.whole.widestLine() > *columns)
-        *columns = surveyed.whole.widestLine();
-}
-
-// How a load of the head reads it.
+// How a load of the head reads it, with the facts of its reading of the
+// whole text.
 FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const& facts)
 {
     FCHeadForm form;
     form.cut = context.shape->headCut;
     form.whole = context.whole;
-    form.splitQuotes = facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
     form.spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
-    bool hasX = false, hasSize = false;
-    fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
-    form.pairs = hasX;
-    form.emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
-    form.splitNumbers = facts.splitLines > 0;
-    // The width most lines below the first full one have, against its
-    // own: a cell more (1), as many (0), a cell less (-1); 2 for another.
-    // Lines a cell wider (narrower) say the first line is a cell short
-    // (long) only where no line of values is as wide as it: such a line
-    // reads its values under the first line's titles as written, and the
-    // edit of the first line would set them under its neighbours' titles.
-    int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
-    int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
-    form.rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
-                     : most == facts.widerLines                           ? (facts.asWideLines == 0 ? 1 : 2)
-                     : most == facts.narrowerLines                        ? (facts.asWideLines == 0 ? -1 : 2)
-                                                                          : 2;
-    form.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : 0;
-    form.firstFullStartKind = facts.firstFullStartKind;
-    form.numberStarts = facts.numberStartLines;
-    form.textStarts = facts.textStartLines;
-    form.badBytes = context.shape->badBytes;
-    form.badCuts = context.shape->badCuts;
-    form.heldColumns = facts.heldColumns;
-    form.indexLines = facts.belowLines > 0 && facts.indexLines == facts.belowLines - 1;
+    form.pairs = !fcPlotTypeHasCategories(context.takes.plotType);
+    form.facts = &facts;
     return form;
 }
 
-// A load of the head (its edits; seen: the facts that load of the head
-// saw) as a reading of the whole text: the facts of that reading, the rows
-// and columns of the table it reads, and the faults every view of it
-// shares.
+// The text of a reading: the head with its edits made.
+ZBStringW readingText(Context const& context, Load const& load, FCEditList const& edits)
+{
+    if (edits.count == 0)
+        return context.shape->head;
+    return fcEditedText(context.shape->head, edits.edits, edits.count, load.delimiters, load.merge);
+}
+
+// A load of the head with its edits as a reading of the whole text: the
+// sheet read and what its load saw, the facts the survey counted of that
+// reading, the facts of the reading, the rows and columns of the table it
+// reads, and the faults every view of it shares.
 struct HeadScore {
+    FCRawSheet sheet;
+    FCTextShape seen;
+    Surveyed surveyed;
     FCReadFacts facts;
     int rows = 0;
     int columns = 0;
     FCReadingScore shared;
 };
 
-HeadScore scoreHead(FCRawSheet const& head, FCReadFacts const& seen, Context const& context, Load const& load,
-                    FCEditList const& edits)
+// Loads the head edited with edits with load and scores it into scored;
+// false where it could not be read.
+bool scoreHead(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits)
 {
-    HeadScore scored;
-    Surveyed const surveyed = surveyedFacts(context, load, edits);
-    wholeSize(context, surveyed, head, &scored.rows, &scored.columns);
-    scored.facts = readingFacts(context, surveyed, edits, seen);
+    FCRawSheet const& head = scored.sheet;
+    if (!loadHead(scored.sheet, context, readingText(context, load, edits), load, &scored.seen))
+        return false;
+    scored.surveyed = surveyedFacts(context, load, edits);
+    Surveyed const& surveyed = scored.surveyed;
+    // The rows of the whole table: the head's and those beyond it as the
+    // survey counted them; a corner's columns beyond it too.
+    scored.rows = head.rowCount;
+    scored.columns = head.columnCount;
+    if (!context.whole && surveyed.known) {
+        scored.rows += std::max(surveyed.whole.rows - surveyed.head.rows, 0);
+        if (context.shape->headCut)
+            scored.columns = std::max(scored.columns, surveyed.whole.widestLine());
+    }
+    scored.facts = readingFacts(context, surveyed, edits, scored.seen.facts);
     scored.shared = fcJudgeScoreHead(head, headForm(context, load, scored.facts));
+    // No reading mends bytes of another encoding: the fault weighs alike in
+    // each (its evidence is the text's, FCTextShape).
+    FCTextShape const& shape = *context.shape;
+    if (head.rowCount > 0 && head.columnCount > 0 && shape.badBytes > 0)
+        scored.shared.add(kFCFaultBadBytes, kFCJudgeCell * (shape.badBytes + shape.badCuts));
     scoreBeyond(context, surveyed, edits, head.columnCount, scored.shared);
-    return scored;
+    return true;
 }
 
 // The score of one view of a scored load of the head: its orientation and
 // title flags, and the title flags given (FCReadingView).
-FCReadingScore scoreView(FCRawSheet const& head, HeadScore const& scored, Context const& context, Load const& load,
-                         bool inRows, bool titleRow, bool titleColumn, int32_t givenRow, int32_t givenColumn)
+FCReadingScore scoreView(HeadScore const& scored, Context const& context, Load const& load, bool inRows,
+                         bool titleRow, bool titleColumn, int32_t givenRow, int32_t givenColumn)
 {
-    FCReadingView view = {&head,         inRows,        titleRow,       titleColumn,
+    FCReadingView view = {&scored.sheet, inRows,        titleRow,       titleColumn,
                           scored.rows,   scored.columns, givenRow,      givenColumn,
                           &scored.facts, !sameFormat(context.run, load.decimal, load.thousands)};
     return fcJudgeScoreView(view, context.takes, scored.shared);
@@ -632,39 +612,30 @@ bool joinEdits(FCEditList& edits, FCEditList const& more)
     return true;
 }
 
-// The text of a reading: the head with its edits made.
-ZBStringW readingText(Context const& context, Load const& load, FCEditList const& edits)
-{
-    if (edits.count == 0)
-        return context.shape->head;
-    return fcEditedText(context.shape->head, edits.edits, edits.count, load.delimiters, load.merge);
-}
-
 // Scores the head edited with edits and read with load, in every
 // orientation and pair of title flags: each view is offered to the
 // ranking, the one of the run's flags and orientation goes to *own when
-// given. The sheet read stays in head, and what its load saw in *seen,
-// for the edits it calls for. False where it could not be read.
-bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load const& load,
-               FCEditList const& edits, int changes, Ranking& ranking, Reading* own)
+// given. The head read and scored stays in scored, for the edits it calls
+// for. False where it could not be read.
+bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits, int changes,
+               Ranking& ranking, Reading* own)
 {
-    if (!loadHead(head, context, readingText(context, load, edits), load, seen))
+    if (!scoreHead(scored, context, load, edits))
         return false;
     bool readRow, readColumn;
-    readFlags(head, context, surveyedFacts(context, load, edits), edits, &readRow, &readColumn);
+    readFlags(scored.sheet, context, scored.surveyed, edits, &readRow, &readColumn);
     if (own) {
         // The run's own reading takes the flags the run's sheet took.
         readRow = context.sheet->titlesInFirstRow;
         readColumn = context.sheet->titlesInFirstColumn;
     }
-    HeadScore const scored = scoreHead(head, seen->facts, context, load, edits);
     FCReading const& run = context.run;
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
-            FCReadingScore score = scoreView(head, scored, context, load, inRows, titleRow, titleColumn,
+            FCReadingScore score = scoreView(scored, context, load, inRows, titleRow, titleColumn,
                                              run.titlesInFirstRow, run.titlesInFirstColumn);
             score.edits = edits.count;
             score.changes = changes + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
@@ -687,13 +658,12 @@ wchar_t firstDelimiter(Load const& load)
     return load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
 }
 
-// The lines' edits a load of the head (read with its edits) calls for,
-// with those of the lines beyond the head.
-FCEditList lineEdits(FCRawSheet const& head, Context const& context, Load const& load, FCEditList const& edits)
+// The lines' edits a scored load of the head calls for, with those of the
+// lines beyond the head.
+FCEditList lineEdits(HeadScore const& scored, Context const& context, Load const& load)
 {
-    FCEditList lines;
-    fcJudgeLineEdits(head, firstDelimiter(load), context.whole, lines);
-    return withBeyondEdits(context, surveyedFacts(context, load, edits), lines);
+    FCEditList const lines = fcJudgeLineEdits(scored.sheet, firstDelimiter(load), context.whole);
+    return withBeyondEdits(context, scored.surveyed, lines);
 }
 
 // Reads one load of the head, from the edits base, and the edits its
@@ -704,46 +674,42 @@ FCEditList lineEdits(FCRawSheet const& head, Context const& context, Load const&
 bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, int changes, Ranking& ranking,
                Reading* own)
 {
-    FCRawSheet head;
-    FCTextShape seen;
+    HeadScore head;
     FCEditList edits = base;
-    if (!scoreText(head, &seen, context, load, edits, changes, ranking, own))
+    if (!scoreText(head, context, load, edits, changes, ranking, own))
         return false;
-    bool splitQuotes = seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
+    bool splitQuotes = head.seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
     bool spaces = load.merge && firstDelimiter(load) == L' ';
-    FCEditList lines = lineEdits(head, context, load, edits);
+    FCEditList lines = lineEdits(head, context, load);
     if (lines.count > 0) {
-        if (!joinEdits(edits, lines) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
+        if (!joinEdits(edits, lines) || !scoreText(head, context, load, edits, changes, ranking, nullptr))
             return splitQuotes;
     }
     for (int round = 0; round < 2; ++round) {
-        FCEditList fields;
-        FCHeadForm form = headForm(context, load, readingFacts(context, surveyedFacts(context, load, edits), edits,
-                                                               seen.facts));
+        FCHeadForm form = headForm(context, load, head.facts);
         form.spaces = spaces;
-        fcJudgeFieldEdits(head, form, fields);
+        FCEditList const fields = fcJudgeFieldEdits(head.sheet, form);
         if (fields.count == 0)
             break;
         if (fields.count > 1) {
             // Each alone too: one of them may read the table better.
             for (int i = 0; i < fields.count; ++i) {
                 FCEditList one = edits;
-                FCRawSheet alone;
-                FCTextShape aloneSeen;
+                HeadScore alone;
                 if (one.add(fields.edits[i]))
-                    scoreText(alone, &aloneSeen, context, load, one, changes, ranking, nullptr);
+                    scoreText(alone, context, load, one, changes, ranking, nullptr);
             }
         }
-        if (!joinEdits(edits, fields) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
+        if (!joinEdits(edits, fields) || !scoreText(head, context, load, edits, changes, ranking, nullptr))
             return splitQuotes;
     }
     FCEditList columns;
     if (context.takes.stock)
-        fcJudgeStockEdits(head, columns);
+        fcJudgeStockEdits(head.sheet, columns);
     if (context.takes.plotType == kFCPlotXY)
-        fcJudgeSharedXEdit(head, columns);
+        fcJudgeSharedXEdit(head.sheet, columns);
     if (columns.count > 0 && joinEdits(edits, columns))
-        scoreText(head, &seen, context, load, edits, changes, ranking, nullptr);
+        scoreText(head, context, load, edits, changes, ranking, nullptr);
     return splitQuotes;
 }
 
@@ -787,14 +753,9 @@ int firstFault(int const (&order)[N], FCReadingScore const& score, FCReadingScor
 FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& shape)
 {
     FCFaultSeen seen;
-    if (fault == kFCFaultEmptyLines) {
-        // What the first line without a value holds, as the loader saw it.
-        seen.lineForm = shape.valuelessForm;
-        seen.lineText = shape.valuelessText;
-    }
+    seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
     if (fault == kFCFaultBadBytes) {
         // The text's own evidence: no reading changes it.
-        seen.fault = fault;
         seen.line = shape.badLine + 1;
         seen.column = shape.badByte + 1;
         seen.count = shape.badBytes;
@@ -808,7 +769,6 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
         }
         return seen;
     }
-    seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
     seen.sample = evidence.sample;
     seen.sampleEnd = evidence.sampleEnd;
     seen.value = evidence.value;
@@ -816,8 +776,10 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
     seen.count = evidence.count;
     seen.line = evidence.line;
     seen.column = evidence.column;
-    if (fault != kFCFaultEmptyLines)
-        seen.lineForm = evidence.form;
+    // Empty lines: what the first line without a value holds, as the
+    // loader saw it.
+    seen.lineForm = fault == kFCFaultEmptyLines ? shape.valuelessForm : evidence.form;
+    seen.lineText = fault == kFCFaultEmptyLines && shape.valuelessText;
     return seen;
 }
 
@@ -876,21 +838,20 @@ void namedLines(Context const& context, Load const& load, FCEditList const& edit
     if ((fault != kFCFaultStrayLines && fault != kFCFaultEmptyLines && fault != kFCFaultLineAbove)
         || seen.dropCount > 0)
         return;
-    for (int i = 0; i < edits.count; ++i) {
-        int kind = edits.edits[i].kind;
-        if (kind == kFCEditDropLines || kind == kFCEditReplaceLines || kind == kFCEditDropRules
-            || kind == kFCEditDropRepeats)
-            return;
-    }
+    if (holdsEditThat(edits, [](FCTextEdit const& e) {
+            return e.kind == kFCEditDropLines || e.kind == kFCEditReplaceLines || e.kind == kFCEditDropRules
+                   || e.kind == kFCEditDropRepeats;
+        }))
+        return;
     if (fault == kFCFaultEmptyLines && !context.whole) {
         // The whole text's, beyond the head too.
         valuelessDrops(context.shape->facts, seen);
         return;
     }
-    FCRawSheet head;
-    if (!loadHead(head, context, readingText(context, load, edits), load))
+    HeadScore head;
+    if (!scoreHead(head, context, load, edits))
         return;
-    FCEditList const lines = lineEdits(head, context, load, edits);
+    FCEditList const lines = lineEdits(head, context, load);
     FCFaultSeen named = seen;
     for (int i = 0; i < lines.count; ++i) {
         FCTextEdit const& edit = lines.edits[i];
@@ -1106,8 +1067,7 @@ ZBRef<FCReadingSurvey> rebasedSurvey(Context const& context, FCAdvisedReading co
     if (!survey || survey->formatOf(next.decimalSeparator, next.thousandsSeparator) < 0)
         return ZBRef<FCReadingSurvey>();
     int d = -1;
-    bool saved = advice.editCount == 1 && advice.edits[0].kind == kFCEditTabSave
-                 && (advice.edits[0].text.isEmpty() || advice.edits[0].text == ZBStringW(L',', 1));
+    bool saved = advice.editCount == 1 && savesCommas(advice.edits[0]);
     if (saved && surveyReading(next.delimiters, next.merge) == kFCSurveyTabs)
         d = kFCSurveyQuotedCommas;
     else if (advice.editCount == 0)
@@ -1203,11 +1163,16 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         sheet.titlesInFirstColumn = next.titlesInFirstColumn != 0;
     FCTextShape shape = *context.shape;
     shape.head = text;
-    shape.facts = form.facts;
     shape.headLines = linesOf(text);
-    shape.survey = form.survey;
-    shape.valuelessForm = form.valuelessForm;
-    shape.valuelessText = form.valuelessText;
+    // The facts of the whole text, and every other reading of it, as a
+    // shape saw them.
+    auto factsOf = [&shape](FCTextShape const& seen) {
+        shape.facts = seen.facts;
+        shape.survey = seen.survey;
+        shape.valuelessForm = seen.valuelessForm;
+        shape.valuelessText = seen.valuelessText;
+    };
+    factsOf(form);
     Context advised = context;
     advised.sheet = &sheet;
     advised.shape = &shape;
@@ -1221,10 +1186,7 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             // number format, orientation or title flag: its facts and every
             // other reading of it are those the survey counted as the text
             // was read (in the run's format, which the survey's first is).
-            shape.facts = context.shape->facts;
-            shape.survey = context.shape->survey;
-            shape.valuelessForm = context.shape->valuelessForm;
-            shape.valuelessText = context.shape->valuelessText;
+            factsOf(*context.shape);
         } else if (ZBRef<FCReadingSurvey> rebased = rebasedSurvey(context, advice, next, &shape.facts)) {
             // The text as given read at another delimiter, or saved with
             // tabs: a reading the survey counted.
@@ -1233,10 +1195,7 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
             if (!scan)
                 return failed;
-            shape.facts = scan->shape.facts;
-            shape.survey = scan->shape.survey;
-            shape.valuelessForm = scan->shape.valuelessForm;
-            shape.valuelessText = scan->shape.valuelessText;
+            factsOf(scan->shape);
         }
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
@@ -1259,8 +1218,7 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
                        && !(sheet.titlesInFirstColumn && facts.untitledLines > 0);
         // (An XY or bubble chart draws no names of categories: a first
         // column of numbers there is its own rules'.)
-        bool hasX = false, hasSize = false;
-        fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
+        bool hasX = !fcPlotTypeHasCategories(context.takes.plotType);
         bool row = !hasX && sheet.titlesInFirstRow && facts.rowNumbers > 0 && facts.rowNumbers == facts.rowOthers;
         bool column = !hasX && sheet.titlesInFirstColumn && facts.columnNumbers > 0
                       && facts.columnNumbers == facts.columnOthers;
@@ -1340,14 +1298,13 @@ bool formatRival(Context const& context, Reading const& best, FCRawSheet const& 
         Load load = best.load;
         load.decimal = f.decimal;
         load.thousands = f.thousands;
-        FCRawSheet other;
-        FCTextShape otherSeen;
-        if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
-            || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
+        HeadScore scored;
+        FCRawSheet const& other = scored.sheet;
+        if (!scoreHead(scored, context, load, best.edits) || other.rowCount != head.rowCount
+            || other.columnCount != head.columnCount)
             continue;
-        FCReadingScore score = scoreView(other, scoreHead(other, otherSeen.facts, context, load, best.edits), context,
-                                         load, best.inRows, best.titleRow, best.titleColumn, run.titlesInFirstRow,
-                                         run.titlesInFirstColumn);
+        FCReadingScore score = scoreView(scored, context, load, best.inRows, best.titleRow, best.titleColumn,
+                                         run.titlesInFirstRow, run.titlesInFirstColumn);
         ZBStringW otherText;
         bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
                           && markedValue(context, load, best.edits, &otherText) == marked;
@@ -1380,18 +1337,16 @@ bool formatRival(Context const& context, Reading const& best, FCRawSheet const& 
 // FCJudgement's; 0 for none.
 int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStringW* sample)
 {
-    FCRawSheet head;
-    FCTextShape seen;
-    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load, &seen))
+    HeadScore scored;
+    FCRawSheet const& head = scored.sheet;
+    if (!scoreHead(scored, context, best.load, best.edits))
         return 0;
     FCReading const& run = context.run;
-    HeadScore const scored = scoreHead(head, seen.facts, context, best.load, best.edits);
     Values values = valuesOf(head, best.titleRow, best.titleColumn);
     // A first line read as values by recognition, not by the run's word,
     // that may name the lines across it: read as names, it is the rival
     // where it scores alike and reads other values.
-    bool hasX = false, hasSize = false;
-    fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
+    bool hasX = !fcPlotTypeHasCategories(context.takes.plotType);
     auto lineRival = [&](bool row, bool names) {
         bool asValues = row ? !best.titleRow : !best.titleColumn;
         int32_t given = row ? run.titlesInFirstRow : run.titlesInFirstColumn;
@@ -1405,7 +1360,7 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
             return false;
         bool titleRow = row || best.titleRow;
         bool titleColumn = !row || best.titleColumn;
-        FCReadingScore score = scoreView(head, scored, context, best.load, best.inRows, titleRow, titleColumn,
+        FCReadingScore score = scoreView(scored, context, best.load, best.inRows, titleRow, titleColumn,
                                          row ? 1 : run.titlesInFirstRow, row ? run.titlesInFirstColumn : 1);
         if (!score.sameFaults(best.score) || valuesOf(head, titleRow, titleColumn) == values)
             return false;
@@ -1596,18 +1551,25 @@ FCJudgement judge(Context const& context, bool check)
         return true;
     };
 
+    // A reading as the judgement's best one: its advice (the run's own
+    // reading advises nothing), and the fault that stays in it.
+    auto judgedAs = [&](Reading const& r) {
+        FCJudgement judged = judgement;
+        judged.best = adviceOf(r, run);
+        judged.highLine = r.score.highLine;
+        judged.lowLine = r.score.lowLine;
+        judged.stays = stayingFault(r.score, context);
+        namedLines(context, r.load, r.edits, judged.stays);
+        return judged;
+    };
+
     // The best readings in turn, until one whose advice is checked.
     bool rejected = false;
     for (int k = 0; k < ranking.count; ++k) {
         Reading const& b = ranking.kept[k];
         if (!b.score.fewerFaults(current.score))
             break;
-        FCJudgement judged = judgement;
-        judged.best = adviceOf(b, run);
-        judged.highLine = b.score.highLine;
-        judged.lowLine = b.score.lowLine;
-        judged.stays = stayingFault(b.score, context);
-        namedLines(context, b.load, b.edits, judged.stays);
+        FCJudgement judged = judgedAs(b);
         // What is wrong with the run's reading: lines of one field that
         // another delimiter splits, else the first fault the best reading
         // mends.
@@ -1637,13 +1599,7 @@ FCJudgement judge(Context const& context, bool check)
     }
     // The run's own reading stands where no checked reading is better;
     // what stays is its own fault.
-    FCJudgement own = judgement;
-    own.best.series = current.score.series;
-    own.best.categories = current.score.categories;
-    own.highLine = current.score.highLine;
-    own.lowLine = current.score.lowLine;
-    own.stays = stayingFault(current.score, context);
-    namedLines(context, current.load, current.edits, own.stays);
+    FCJudgement own = judgedAs(current);
     own.found = own.stays;
     int fault = firstFault(kMendedOrder, current.score);
     if (rejected && own.found.fault == kFCFaultNone && fault != kFCFaultNone) {
