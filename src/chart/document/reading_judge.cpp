@@ -65,8 +65,6 @@ struct Scan {
     bool merge = false;
     bool read = false; // read to its end
     FCTextShape shape;
-    int32_t rowEndKind = 0;  // the kinds of the cells title recognition reads (FCLineScan)
-    int32_t lastRowStartKind = 0;
 };
 
 struct Scans {
@@ -112,11 +110,6 @@ struct Ranking {
     Reading kept[kKept];
     int count = 0;
 
-    // Whether a reading of this score would be kept.
-    bool wants(FCReadingScore const& score) const
-    {
-        return count < kKept || better(score, kept[kKept - 1].score);
-    }
     void offer(Reading const& reading)
     {
         int at = count;
@@ -147,20 +140,6 @@ struct Context {
     Scans* scans; // the whole scans made so far
 };
 
-// The columns a head whose lines were cut (FCTextShape::headCut) holds
-// whole: the cells of its rows of two cells or more that every one of them
-// holds whole (a row of one cell is a line too short to be cut: a title).
-int cornerColumns(FCRawSheet const& head)
-{
-    int whole = head.columnCount;
-    for (int r = 0; r < head.rowCount; ++r) {
-        int cells = head.storedCells(r);
-        if (cells >= 2 && cells - 1 < whole)
-            whole = cells - 1;
-    }
-    return whole;
-}
-
 // Whether a reading's separators are the run's own.
 bool sameFormat(FCReading const& run, wchar_t decimal, wchar_t thousands)
 {
@@ -186,7 +165,15 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
         return false;
     if (!context.shape->headCut || head.columnCount < 2)
         return true;
-    int whole = cornerColumns(head);
+    // The cells of its rows of two cells or more that every one of them
+    // holds whole (a row of one cell is a line too short to be cut: a
+    // title).
+    int whole = head.columnCount;
+    for (int r = 0; r < head.rowCount; ++r) {
+        int cells = head.storedCells(r);
+        if (cells >= 2 && cells - 1 < whole)
+            whole = cells - 1;
+    }
     if (whole < 2)
         return false;
     if (whole < head.columnCount)
@@ -442,29 +429,15 @@ FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCE
         if (!numbered)
             out.add(edit);
     }
-    if (beyond.rules > 0) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropRules;
-        edit.reason = kFCStrayRule;
-        edit.text = whole.ruleText;
-        out.add(edit);
-    }
-    if (beyond.repeats > 0) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropRepeats;
-        edit.reason = kFCStrayRepeat;
-        out.add(edit);
-    }
+    if (beyond.rules > 0)
+        out.addLines(kFCEditDropRules, kFCStrayRule, whole.ruleText);
+    if (beyond.repeats > 0)
+        out.addLines(kFCEditDropRepeats, kFCStrayRepeat, ZBStringW());
     if (beyond.notes > 0 && !holdsEdit(out, kFCEditDropLines, kFCStrayNote)) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropLines;
-        edit.line = whole.notesFrom + 1;
-        edit.count = -1;
-        edit.reason = kFCStrayNote;
-        edit.text = whole.noteText;
-        edit.text.trimLeft();
-        edit.text.trimRight();
-        out.add(edit);
+        ZBStringW note = whole.noteText;
+        note.trimLeft();
+        note.trimRight();
+        out.addLines(kFCEditDropLines, kFCStrayNote, note, whole.notesFrom + 1, -1);
     }
     return out;
 }
@@ -475,24 +448,17 @@ void scoreBeyond(Context const& context, Surveyed const& surveyed, FCEditList co
 {
     Beyond beyond = beyondHead(context, surveyed);
     FCReadFacts const& whole = surveyed.whole;
+    // Lines beyond the head weigh lines; their count and first one are
+    // the whole text's.
     int64_t line = kFCJudgeCell * (width > 1 ? width : 1);
-    // Lines beyond the head that weigh lines: count of them in the whole
-    // text, the first of them first (from 0), what they are (form).
-    auto stray = [&](int64_t lines, int64_t count, int32_t first, int form, ZBStringW const& text) {
-        FCScoredFault& f = score.add(kFCFaultStrayLines, line * lines);
-        if (f.line == 0) {
-            f.line = first + 1;
-            f.form = form;
-            f.sample = text;
-        }
-        f.count += count;
-    };
+    int stray = kFCFaultStrayLines;
     if (beyond.rules > 0 && !holdsEdit(edits, kFCEditDropRules))
-        stray(beyond.rules, whole.ruleLines, whole.firstRule, kFCStrayRule, whole.ruleText);
+        score.addLines(stray, line * beyond.rules, whole.ruleLines, whole.firstRule + 1, kFCStrayRule, whole.ruleText);
     if (beyond.repeats > 0 && !holdsEdit(edits, kFCEditDropRepeats))
-        stray(beyond.repeats, whole.repeatLines, whole.firstRepeat, kFCStrayRepeat, whole.repeatText);
+        score.addLines(stray, line * beyond.repeats, whole.repeatLines, whole.firstRepeat + 1, kFCStrayRepeat,
+                       whole.repeatText);
     if (beyond.notes > 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote))
-        stray(beyond.notes, beyond.notes, whole.firstNote, kFCStrayNote, whole.noteText);
+        score.addLines(stray, line * beyond.notes, beyond.notes, whole.firstNote + 1, kFCStrayNote, whole.noteText);
 }
 
 // The title flags a reading of the head takes as the run reads it: given,
@@ -531,13 +497,8 @@ void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveye
 // whole text.
 FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const& facts)
 {
-    FCHeadForm form;
-    form.cut = context.shape->headCut;
-    form.whole = context.whole;
-    form.spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
-    form.pairs = !fcPlotTypeHasCategories(context.takes.plotType);
-    form.facts = &facts;
-    return form;
+    bool spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
+    return {context.shape->headCut, context.whole, spaces, !fcPlotTypeHasCategories(context.takes.plotType), &facts};
 }
 
 // The text of a reading: the head with its edits made.
@@ -563,14 +524,15 @@ struct HeadScore {
 };
 
 // Loads the head edited with edits with load and scores it into scored;
-// false where it could not be read.
+// false where it could not be read (the survey's facts of the reading
+// known all the same).
 bool scoreHead(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits)
 {
     FCRawSheet const& head = scored.sheet;
-    if (!loadHead(scored.sheet, context, readingText(context, load, edits), load, &scored.seen))
-        return false;
     scored.surveyed = surveyedFacts(context, load, edits);
     Surveyed const& surveyed = scored.surveyed;
+    if (!loadHead(scored.sheet, context, readingText(context, load, edits), load, &scored.seen))
+        return false;
     // The rows of the whole table: the head's and those beyond it as the
     // survey counted them; a corner's columns beyond it too.
     scored.rows = head.rowCount;
@@ -639,11 +601,8 @@ bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEd
                                              run.titlesInFirstRow, run.titlesInFirstColumn);
             score.edits = edits.count;
             score.changes = changes + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
-            bool isOwn = own && orientation == 0 && flags == 0;
-            if (!isOwn && !ranking.wants(score))
-                continue;
             Reading reading = {score, load, edits, inRows, titleRow, titleColumn, readRow, readColumn, true};
-            if (isOwn)
+            if (own && orientation == 0 && flags == 0)
                 *own = reading;
             ranking.offer(reading);
         }
@@ -651,18 +610,14 @@ bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEd
     return true;
 }
 
-// The first of a load's delimiters, which the lines an edit writes are
-// written with (';' where there is none).
-wchar_t firstDelimiter(Load const& load)
-{
-    return load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
-}
-
 // The lines' edits a scored load of the head calls for, with those of the
 // lines beyond the head.
 FCEditList lineEdits(HeadScore const& scored, Context const& context, Load const& load)
 {
-    FCEditList const lines = fcJudgeLineEdits(scored.sheet, firstDelimiter(load), context.whole);
+    // The lines an edit writes are written with the first of the load's
+    // delimiters (';' where there is none).
+    wchar_t delimiter = load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
+    FCEditList const lines = fcJudgeLineEdits(scored.sheet, delimiter, context.whole);
     return withBeyondEdits(context, scored.surveyed, lines);
 }
 
@@ -670,16 +625,18 @@ FCEditList lineEdits(HeadScore const& scored, Context const& context, Load const
 // faults call for: the lines' edits (with those of the lines beyond the
 // head), then the fields' (twice: an edit may show the next one), then the
 // columns a stock or XY chart takes. Whether the load splits quoted cells
-// at its delimiter.
+// at its delimiter, in the head or anywhere in the whole text.
 bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, int changes, Ranking& ranking,
                Reading* own)
 {
     HeadScore head;
     FCEditList edits = base;
-    if (!scoreText(head, context, load, edits, changes, ranking, own))
-        return false;
-    bool splitQuotes = head.seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
-    bool spaces = load.merge && firstDelimiter(load) == L' ';
+    bool read = scoreText(head, context, load, edits, changes, ranking, own);
+    bool splitQuotes = (read && head.seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0)
+                       || (head.surveyed.known && head.surveyed.whole.cells[kFCFactSplitQuote].cells(false, false) > 0);
+    if (!read)
+        return splitQuotes;
+    bool spaces = load.merge && !load.delimiters.isEmpty() && load.delimiters.getChars()[0] == L' ';
     FCEditList lines = lineEdits(head, context, load);
     if (lines.count > 0) {
         if (!joinEdits(edits, lines) || !scoreText(head, context, load, edits, changes, ranking, nullptr))
@@ -886,16 +843,10 @@ FCFaultSeen oneFieldSeen(FCRawSheet const& head, bool spaced)
     FCFaultSeen seen;
     seen.fault = spaced ? kFCFaultSpaces : kFCFaultOneField;
     Cell const* shown = nullptr;
-    for (int r = head.rowCount - 1; r >= 0; --r) {
+    for (int r = head.rowCount - 1; r >= 0 && !(shown && shown->kind == kFCCellNumber); --r) {
         Cell const& cell = *head.cellAt(r, 0);
-        if (cell.kind == kFCCellEmpty)
-            continue;
-        if (!shown)
+        if (cell.kind == kFCCellNumber || (!shown && cell.kind != kFCCellEmpty))
             shown = &cell;
-        if (cell.kind == kFCCellNumber) {
-            shown = &cell;
-            break;
-        }
     }
     if (shown) {
         seen.sample = shown->text();
@@ -966,11 +917,10 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
         if (lineEnd > p && lineEnd[-1] == C('\r'))
             --lineEnd;
         line = ZBStringW();
-        if (sizeof(C) == 1) {
+        if (sizeof(C) == 1)
             line.setUTF8(reinterpret_cast<char const*>(p), static_cast<int>(lineEnd - p));
-        } else {
+        else
             line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
-        }
         if (editor.edit(line.getChars(), line.getLength(), &edited)
             && !scan.line(edited.getChars(), edited.getLength()))
             return false;
@@ -1048,8 +998,6 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     }
     int32_t rows = 0, columns = 0;
     scan.read = read && editor.keepsValues() && lines.finish(&scan.shape, &rows, &columns);
-    scan.rowEndKind = lines.rowEndKind();
-    scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;
 }
 
@@ -1179,7 +1127,6 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     advised.run = next;
     if (!context.whole) {
         FCReadingSurvey const* survey = context.shape->survey;
-        Scan const* scan = nullptr;
         if (advice.editCount == 0 && sameDelimiters(load, run) && survey
             && survey->formatOf(next.decimalSeparator, next.thousandsSeparator) >= 0) {
             // The text as given, read at the run's delimiters in another
@@ -1192,7 +1139,7 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             // tabs: a reading the survey counted.
             shape.survey = rebased;
         } else {
-            scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
+            Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
             if (!scan)
                 return failed;
             factsOf(scan->shape);
@@ -1200,13 +1147,10 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
         FCReadFacts const& facts = shape.facts;
-        int32_t rowEnd = scan                                          ? scan->rowEndKind
-                         : facts.firstLineFields == facts.fields ? facts.firstLineEndKind
-                                                                       : kFCCellEmpty;
-        int32_t lastStart = scan ? scan->lastRowStartKind : facts.lastRowStartKind;
+        int32_t rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
         bool row = false, column = false;
-        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd, lastStart,
-                                     &row, &column);
+        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd,
+                                     facts.lastRowStartKind, &row, &column);
         if (next.titlesInFirstRow < 0)
             sheet.titlesInFirstRow = row;
         if (next.titlesInFirstColumn < 0)
@@ -1411,9 +1355,8 @@ int loadsOf(Context const& context, Load* loads, int most)
     FCReading const& run = context.run;
     FCReadingSurvey const* survey = context.shape->survey;
     Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
-    Load delimiters[kFCSurveyDelimiters + 1];
-    int delimiterCount = 0;
-    delimiters[delimiterCount++] = own;
+    Load delimiters[kFCSurveyDelimiters + 1] = {own};
+    int delimiterCount = 1;
     bool marks = marksInFacts(context.shape->facts);
     bool apostrophes = context.shape->facts.apostropheNumbers > 0;
     for (int d = 0; survey && d < kFCSurveyDelimiters; ++d) {
@@ -1477,10 +1420,6 @@ FCJudgement judge(Context const& context, bool check)
         int changes = (sameDelimiters(load, run) ? 0 : 1) + (load.decimal != run.decimalSeparator)
                       + (load.thousands != run.thousandsSeparator);
         split[i] = scoreLoad(context, load, none, changes, ranking, runs ? &current : nullptr);
-        // A load splits quotes anywhere in the whole text.
-        Surveyed const surveyed = surveyedFacts(context, load, none);
-        if (surveyed.known && surveyed.whole.cells[kFCFactSplitQuote].cells(false, false) > 0)
-            split[i] = true;
         // Without the run's own reading there is nothing to judge.
         if (runs && !current.set)
             return judgement;
@@ -1622,33 +1561,21 @@ FCJudgement judge(Context const& context, bool check)
 // it): the edit's text, so that the warning names what to remove whole.
 void wordEdits(Context const& context, FCAdvisedReading& advice)
 {
+    // The first line of an edited text, before its end, as long in each
+    // text below (the same line kept, its end the same).
+    auto firstLine = [](ZBStringW const& text) {
+        wchar_t const* feed = wcschr(text.getChars(), L'\n');
+        return feed ? static_cast<int>(feed - text.getChars()) : text.getLength();
+    };
     for (int i = 0; i < advice.editCount; ++i) {
         if (advice.edits[i].kind != kFCEditDropHeaderCell)
             continue;
         FCReading const& o = advice.options;
-        FCLineEditor before(advice.edits, i, o.delimiters, o.merge);
-        FCLineEditor through(advice.edits, i + 1, o.delimiters, o.merge);
-        ZBStringW const& head = context.shape->head;
-        wchar_t const* chars = head.getChars();
-        int length = head.getLength();
-        for (int at = 0; at < length;) {
-            int feed = at;
-            while (feed < length && chars[feed] != L'\n')
-                ++feed;
-            int end = feed > at && chars[feed - 1] == L'\r' ? feed - 1 : feed;
-            ZBStringW a, b;
-            bool kept = before.edit(chars + at, end - at, &a);
-            through.edit(chars + at, end - at, &b);
-            if (kept) {
-                // The first line kept: what the edit removed of its start.
-                ZBStringW removed;
-                if (a.getLength() >= b.getLength())
-                    removed.append(a.getChars(), a.getLength() - b.getLength());
-                advice.edits[i].text = removed;
-                break;
-            }
-            at = feed + 1;
-        }
+        ZBStringW before = fcEditedText(context.shape->head, advice.edits, i, o.delimiters, o.merge);
+        ZBStringW through = fcEditedText(context.shape->head, advice.edits, i + 1, o.delimiters, o.merge);
+        ZBStringW removed;
+        removed.append(before.getChars(), std::max(firstLine(before) - firstLine(through), 0));
+        advice.edits[i].text = removed;
     }
 }
 
@@ -1714,16 +1641,10 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
         return judgement;
     }
     Scans scans;
-    Context context;
-    context.sheet = &sheet;
-    context.shape = &shape;
-    context.text = text;
-    context.run = run;
-    context.takes = takes;
-    context.scans = &scans;
     // The head holds the whole text where it holds every line that holds a
     // value.
-    context.whole = !shape.headCut && shape.facts.rows <= shape.headLines;
+    bool whole = !shape.headCut && shape.facts.rows <= shape.headLines;
+    Context context = {&sheet, &shape, text, run, takes, whole, &scans};
     FCJudgement judged = judge(context, true);
     wordEdits(context, judged.best);
     wordEdits(context, judged.rival);

@@ -505,12 +505,7 @@ bool addWritten(FCEditList& edits, int first, int count, ZBStringW const& text)
         if (c == L'\r' || c == L'\n' || c == 0)
             return false;
     }
-    FCTextEdit edit;
-    edit.kind = kFCEditReplaceLines;
-    edit.line = first + 1;
-    edit.count = count;
-    edit.text = text;
-    return edits.add(edit);
+    return edits.addLines(kFCEditReplaceLines, 0, text, first + 1, count);
 }
 
 // Whether row r holds a number in any cell.
@@ -549,32 +544,26 @@ bool isNoteRow(FCRawSheet const& sheet, int r)
 }
 
 // Adds a drop of lines [first, first + count) (from 0; count -1: to the
-// end) for reason, and marks them dropped (dropped[r] for each row r of
-// the head).
+// end) for reason, its text the first of them that holds something (its
+// cells apart by ';'), and marks them dropped (dropped[r] for each row r
+// of the head).
 void addDrop(FCRawSheet const& sheet, FCEditList& edits, bool* dropped, int first, int count, int reason)
 {
-    FCTextEdit edit;
-    edit.kind = kFCEditDropLines;
-    edit.line = first + 1;
-    edit.count = count;
-    edit.reason = reason;
     int last = count < 0 ? sheet.rowCount : first + count;
+    ZBStringW text;
     int width;
-    for (int r = first; r < last && r < sheet.rowCount && edit.text.isEmpty(); ++r) {
-        if (rowCells(sheet, r, &width) > 0) {
-            ZBStringW line;
-            for (int c = 0; c < width; ++c) {
-                if (c > 0)
-                    line.append(L";", 1);
-                ZBStringW cell = sheet.cellAt(r, c)->text();
-                line.append(cell.getChars(), cell.getLength());
-            }
-            edit.text = width == 1 ? sheet.cellAt(r, 0)->text() : line;
+    for (int r = first; r < last && r < sheet.rowCount && text.isEmpty(); ++r) {
+        rowCells(sheet, r, &width);
+        for (int c = 0; c < width; ++c) {
+            if (c > 0)
+                text.append(L";", 1);
+            ZBStringW cell = sheet.cellAt(r, c)->text();
+            text.append(cell.getChars(), cell.getLength());
         }
     }
     for (int r = first; r < last && r < sheet.rowCount && r < kFCHeadLines; ++r)
         dropped[r] = true;
-    edits.add(edit);
+    edits.addLines(kFCEditDropLines, reason, text, first + 1, count);
 }
 
 // Whether column c is empty in every line of the text: in the head, and
@@ -934,8 +923,6 @@ FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool who
 FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form)
 {
     FCEditList edits;
-    bool spaces = form.spaces;
-    bool cut = form.cut;
     int columns = sheet.columnCount;
     if (sheet.rowCount < 1 || columns < 2)
         return edits;
@@ -956,7 +943,8 @@ FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form)
     // A corner shows no line's end: every line of the whole text ends with
     // a delimiter.
     FCReadFacts const& facts = *form.facts;
-    if ((lastFull < columns - 1 && !cut) || (cut && facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines))
+    bool emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
+    if ((lastFull < columns - 1 && !form.cut) || (form.cut && emptyEnds))
         edits.add(kFCEditDropLastField);
     if (edits.count > 0 || sheet.rowCount < 2)
         return edits;
@@ -989,7 +977,7 @@ FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form)
     bool index = (form.whole || indexLines) && counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
                  && sheet.cellAt(0, 1)->kind == kFCCellText
                  && ((titles && (counted >= 2 || (emptyCorner && first == 0) || (quotedCorner && first == 1)))
-                     || (counted >= 2 && (quotedCorner || (emptyCorner && (spaces || form.pairs)))));
+                     || (counted >= 2 && (quotedCorner || (emptyCorner && (form.spaces || form.pairs)))));
     if (index) {
         edits.add(kFCEditDropColumn, 1, corner.text());
         return edits;
@@ -1000,8 +988,7 @@ FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form)
     headerWidths(sheet, facts, &shortHeader, &longHeader);
     // Rows a cell wider than their first row whose numbers' groups stand
     // apart: one number each, not two cells.
-    bool groups = spaces && shortHeader && splitGroups(sheet);
-    if (groups)
+    if (shortHeader && form.spaces && splitGroups(sheet))
         edits.add(kFCEditGlueGroups);
     else if (shortHeader)
         edits.add(kFCEditShiftHeader);
@@ -1097,14 +1084,8 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             f.count = lines;
             continue;
         }
-        int fault = edit.reason == kFCStrayEmpty ? kFCFaultEmptyLines : kFCFaultStrayLines;
-        FCScoredFault& f = score.add(fault, weightOfLine * (lines > 0 ? lines : 1));
-        if (f.line == 0) {
-            f.line = edit.line;
-            f.form = edit.reason;
-            f.sample = edit.text;
-        }
-        f.count += lines;
+        score.addLines(edit.reason == kFCStrayEmpty ? kFCFaultEmptyLines : kFCFaultStrayLines,
+                       weightOfLine * (lines > 0 ? lines : 1), lines, edit.line, edit.reason, edit.text);
     }
 
     // The fields' faults: empty columns, an index column, the first row's
@@ -1314,11 +1295,8 @@ bool isTitleLine(FCRawSheet const& sheet, bool row, int from, int to, int lines,
             ++values;
         }
     }
-    if (titles > values) {
-        *sample = first;
-        return true;
-    }
-    return false;
+    *sample = first;
+    return titles > values;
 }
 
 // Whether a sheet is a table of records: a first row of names (texts, two
@@ -1370,9 +1348,7 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
         if (numbers++ == 0)
             *sample = cell.text();
     }
-    if (numbers == 0)
-        return 0;
-    if (!fcJudgeLabelLine(sheet, row, from, to, lines))
+    if (numbers == 0 || !fcJudgeLabelLine(sheet, row, from, to, lines))
         return numbers;
     return unnamed ? 1 : 0;
 }
@@ -1527,12 +1503,10 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
     int r0 = view.titleRow ? 1 : 0;
     int c0 = view.titleColumn ? 1 : 0;
 
-    bool hasX = false;
-    bool hasSize = false;
+    bool hasX = false, hasSize = false;
     fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
 
     // The cells where values stand.
-    bool pie = fcIsPiePlotType(takes.plotType) != 0;
     scoreFacts(view, takes, score);
 
     // A first line (row 0 where row, else column 0) of titles read as
@@ -1588,7 +1562,7 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
     bool area = takes.plotType == kFCPlotArea && !takes.areaOption;
     // A stock table of one day is a chart of one day: its lines are the
     // prices, counted on their own.
-    bool many = pie || (takes.plotType == kFCPlotLine && !takes.stock) || area || hasX;
+    bool many = fcIsPiePlotType(takes.plotType) || (takes.plotType == kFCPlotLine && !takes.stock) || area || hasX;
     if (seriesLines >= 2 && categories == 1) {
         if (many)
             score.add(kFCFaultOneValue, kCell * seriesLines).count = seriesLines;

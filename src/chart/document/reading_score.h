@@ -76,6 +76,18 @@ struct FCReadingScore {
         (fcIsMagnitudeFault(fault) ? magnitudes : primary) += weight;
         return faults[fault];
     }
+    // Adds a fault of count lines, their first one's line (from 1), what it
+    // holds (kFCStray*) and its text the evidence where the fault has none.
+    void addLines(int fault, int64_t weight, int64_t count, int line, int form, ZBStringW const& sample)
+    {
+        FCScoredFault& f = add(fault, weight);
+        if (f.line == 0) {
+            f.line = line;
+            f.form = form;
+            f.sample = sample;
+        }
+        f.count += count;
+    }
     bool has(int fault) const { return faults[fault].weight > 0; }
     // Whether this score has fewer faults than other: fewer weights of
     // cells and lines (magnitudes aside).
@@ -123,6 +135,18 @@ struct FCEditList {
         FCTextEdit edit;
         edit.kind = kind;
         edit.column = column;
+        edit.text = text;
+        return add(edit);
+    }
+    // Adds an edit of lines of kind: why (kFCStray*; 0 for none), the
+    // lines [line, line + count) where it names them, and a text.
+    bool addLines(int32_t kind, int32_t reason, ZBStringW const& text, int32_t line = 0, int32_t count = 0)
+    {
+        FCTextEdit edit;
+        edit.kind = kind;
+        edit.line = line;
+        edit.count = count;
+        edit.reason = reason;
         edit.text = text;
         return add(edit);
     }
