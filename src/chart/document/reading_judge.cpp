@@ -7,9 +7,7 @@
 #include "chart/document/reading_judge.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cwchar>
-#include <cwctype>
 #include <initializer_list>
 #include <utility>
 
@@ -36,7 +34,6 @@ bool sameDelimiters(Load const& a, FCReading const& b)
     return a.merge == b.merge && a.delimiters.getLength() == b.delimiters.getLength()
            && (a.delimiters.isEmpty() || wcscmp(a.delimiters.getChars(), b.delimiters.getChars()) == 0);
 }
-
 
 // The values a reading reads, as a signature two readings of one text are
 // told apart by: the count, sum and sum of squares of the numbers where
@@ -83,7 +80,6 @@ struct Reading {
     bool titleColumn = false;
     bool readRow = false;    // the title flags that reading's text takes as the run gives or recognises them
     bool readColumn = false;
-    bool set = false;
 };
 
 // The order of readings: fewer faults; then, among the readings left,
@@ -91,8 +87,8 @@ struct Reading {
 // likeness that orders what a warning names.
 bool better(FCReadingScore const& a, FCReadingScore const& b)
 {
-    if (!a.sameFaults(b))
-        return a.fewerFaults(b);
+    if (a.primary != b.primary)
+        return a.primary < b.primary;
     if (a.edits != b.edits)
         return a.edits < b.edits;
     if (a.changes != b.changes)
@@ -159,7 +155,6 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
     head.parser = context.sheet->parser;
     head.parser.setSeparators(load.decimal, load.thousands);
     head.parser.secondPointLoose = !sameFormat(context.run, load.decimal, load.thousands);
-    head.seriesInRows = true;
     if (!head.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), load.delimiters, load.merge, true,
                        false, false, seen))
         return false;
@@ -180,7 +175,6 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
         head.deleteColumns(whole, head.columnCount - whole);
     return true;
 }
-
 
 // The values a view reads.
 Values valuesOf(FCRawSheet const& sheet, bool titleRow, bool titleColumn)
@@ -579,11 +573,16 @@ bool joinEdits(FCEditList& edits, FCEditList const& more)
 // ranking, the one of the run's flags and orientation goes to *own when
 // given. The head read and scored stays in scored, for the edits it calls
 // for. False where it could not be read.
-bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits, int changes,
+bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits,
                Ranking& ranking, Reading* own)
 {
     if (!scoreHead(scored, context, load, edits))
         return false;
+    // The options it changes: the delimiters (a text saved with tabs
+    // changes them whatever the run's) and each separator.
+    FCReading const& run = context.run;
+    int changes = (sameDelimiters(load, run) && !holdsEdit(edits, kFCEditTabSave) ? 0 : 1)
+                  + (load.decimal != run.decimalSeparator) + (load.thousands != run.thousandsSeparator);
     bool readRow, readColumn;
     readFlags(scored.sheet, context, scored.surveyed, edits, &readRow, &readColumn);
     if (own) {
@@ -591,7 +590,6 @@ bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEd
         readRow = context.sheet->titlesInFirstRow;
         readColumn = context.sheet->titlesInFirstColumn;
     }
-    FCReading const& run = context.run;
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
@@ -601,7 +599,7 @@ bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEd
                                              run.titlesInFirstRow, run.titlesInFirstColumn);
             score.edits = edits.count;
             score.changes = changes + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
-            Reading reading = {score, load, edits, inRows, titleRow, titleColumn, readRow, readColumn, true};
+            Reading reading = {score, load, edits, inRows, titleRow, titleColumn, readRow, readColumn};
             if (own && orientation == 0 && flags == 0)
                 *own = reading;
             ranking.offer(reading);
@@ -626,12 +624,11 @@ FCEditList lineEdits(HeadScore const& scored, Context const& context, Load const
 // head), then the fields' (twice: an edit may show the next one), then the
 // columns a stock or XY chart takes. Whether the load splits quoted cells
 // at its delimiter, in the head or anywhere in the whole text.
-bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, int changes, Ranking& ranking,
-               Reading* own)
+bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, Ranking& ranking, Reading* own)
 {
     HeadScore head;
     FCEditList edits = base;
-    bool read = scoreText(head, context, load, edits, changes, ranking, own);
+    bool read = scoreText(head, context, load, edits, ranking, own);
     bool splitQuotes = (read && head.seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0)
                        || (head.surveyed.known && head.surveyed.whole.cells[kFCFactSplitQuote].cells(false, false) > 0);
     if (!read)
@@ -639,7 +636,7 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
     bool spaces = load.merge && !load.delimiters.isEmpty() && load.delimiters.getChars()[0] == L' ';
     FCEditList lines = lineEdits(head, context, load);
     if (lines.count > 0) {
-        if (!joinEdits(edits, lines) || !scoreText(head, context, load, edits, changes, ranking, nullptr))
+        if (!joinEdits(edits, lines) || !scoreText(head, context, load, edits, ranking, nullptr))
             return splitQuotes;
     }
     for (int round = 0; round < 2; ++round) {
@@ -654,10 +651,10 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
                 FCEditList one = edits;
                 HeadScore alone;
                 if (one.add(fields.edits[i]))
-                    scoreText(alone, context, load, one, changes, ranking, nullptr);
+                    scoreText(alone, context, load, one, ranking, nullptr);
             }
         }
-        if (!joinEdits(edits, fields) || !scoreText(head, context, load, edits, changes, ranking, nullptr))
+        if (!joinEdits(edits, fields) || !scoreText(head, context, load, edits, ranking, nullptr))
             return splitQuotes;
     }
     FCEditList columns;
@@ -666,7 +663,7 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
     if (context.takes.plotType == kFCPlotXY)
         fcJudgeSharedXEdit(head.sheet, columns);
     if (columns.count > 0 && joinEdits(edits, columns))
-        scoreText(head, context, load, edits, changes, ranking, nullptr);
+        scoreText(head, context, load, edits, ranking, nullptr);
     return splitQuotes;
 }
 
@@ -748,15 +745,11 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
     int32_t runs = facts.notesFrom >= 0 ? facts.valuelessRunsInTable : facts.valuelessRuns;
     if (runs > kFCValuelessRuns || runs > kFCMaxEdits)
         return;
-    seen.dropCount = 0;
-    for (int k = 0; k < runs; ++k) {
-        FCTextEdit& edit = seen.drops[seen.dropCount++];
-        edit = FCTextEdit();
-        edit.kind = kFCEditDropLines;
-        edit.line = facts.valuelessFrom[k] + 1;
-        edit.count = facts.valuelessRun[k];
-        edit.reason = kFCStrayEmpty;
-    }
+    FCEditList drops;
+    for (int k = 0; k < runs; ++k)
+        drops.addLines(kFCEditDropLines, kFCStrayEmpty, ZBStringW(), facts.valuelessFrom[k] + 1, facts.valuelessRun[k]);
+    std::copy(drops.edits, drops.edits + drops.count, seen.drops);
+    seen.dropCount = drops.count;
 }
 
 // The lines without a value before or inside the whole table (those
@@ -764,21 +757,18 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
 // none.
 FCFaultSeen emptyLines(Context const& context)
 {
-    FCFaultSeen seen;
     FCReadFacts const& facts = context.shape->facts;
     FCReadingSurvey const* survey = context.shape->survey;
     if (!survey)
-        return seen;
+        return FCFaultSeen();
     auto inTable = [](FCReadFacts const& f) { return f.notesFrom >= 0 ? f.valuelessInTable : f.valuelessLines; };
-    int64_t count = inTable(facts) - inTable(survey->head.own);
+    FCScoredFault lines;
+    lines.count = inTable(facts) - inTable(survey->head.own);
     int32_t first = facts.firstValueless >= context.shape->headLines ? facts.firstValueless : facts.lastValueless;
-    if (count <= 0 || first < 0)
-        return seen;
-    seen.fault = kFCFaultEmptyLines;
-    seen.line = first + 1;
-    seen.count = count;
-    seen.lineForm = context.shape->valuelessForm;
-    seen.lineText = context.shape->valuelessText;
+    if (lines.count <= 0 || first < 0)
+        return FCFaultSeen();
+    lines.line = first + 1;
+    FCFaultSeen seen = seenOf(kFCFaultEmptyLines, lines, *context.shape);
     valuelessDrops(facts, seen);
     return seen;
 }
@@ -873,8 +863,7 @@ FCAdvisedReading adviceOf(Reading const& r, FCReading const& run)
     advice.decimalChanged = r.load.decimal != run.decimalSeparator;
     advice.thousandsChanged = r.load.thousands != run.thousandsSeparator;
     advice.orientationChanged = r.inRows != run.seriesInRows;
-    for (int i = 0; i < r.edits.count; ++i)
-        advice.edits[i] = r.edits.edits[i];
+    std::copy(r.edits.edits, r.edits.edits + r.edits.count, advice.edits);
     advice.editCount = r.edits.count;
     advice.series = r.score.series;
     advice.categories = r.score.categories;
@@ -1103,7 +1092,6 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     }
     if (context.shape->headCut && !loadHead(sheet, context, text, load))
         return failed;
-    sheet.seriesInRows = next.seriesInRows;
     sheet.detectTitles(false);
     if (next.titlesInFirstRow >= 0)
         sheet.titlesInFirstRow = next.titlesInFirstRow != 0;
@@ -1252,7 +1240,7 @@ bool formatRival(Context const& context, Reading const& best, FCRawSheet const& 
         ZBStringW otherText;
         bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
                           && markedValue(context, load, best.edits, &otherText) == marked;
-        if (!score.sameFaults(best.score) || score.secondary != best.score.secondary || sameValues
+        if (score.primary != best.score.primary || score.secondary != best.score.secondary || sameValues
             || (fewerLikenesses && score.magnitudes >= best.score.magnitudes)
             || (found && score.magnitudes >= rival->score.magnitudes))
             continue;
@@ -1306,7 +1294,7 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
         bool titleColumn = !row || best.titleColumn;
         FCReadingScore score = scoreView(scored, context, best.load, best.inRows, titleRow, titleColumn,
                                          row ? 1 : run.titlesInFirstRow, row ? run.titlesInFirstColumn : 1);
-        if (!score.sameFaults(best.score) || valuesOf(head, titleRow, titleColumn) == values)
+        if (score.primary != best.score.primary || valuesOf(head, titleRow, titleColumn) == values)
             return false;
         *rival = best;
         rival->score = score;
@@ -1417,11 +1405,10 @@ FCJudgement judge(Context const& context, bool check)
     for (int i = 0; i < loadCount; ++i) {
         Load const& load = loads[i];
         bool runs = i == 0;
-        int changes = (sameDelimiters(load, run) ? 0 : 1) + (load.decimal != run.decimalSeparator)
-                      + (load.thousands != run.thousandsSeparator);
-        split[i] = scoreLoad(context, load, none, changes, ranking, runs ? &current : nullptr);
-        // Without the run's own reading there is nothing to judge.
-        if (runs && !current.set)
+        split[i] = scoreLoad(context, load, none, ranking, runs ? &current : nullptr);
+        // Without the run's own reading (none of its load's) there is
+        // nothing to judge.
+        if (runs && ranking.count == 0)
             return judgement;
     }
     // Quotes split at a delimiter: the table saved with tabs as a
@@ -1434,8 +1421,7 @@ FCJudgement judge(Context const& context, bool check)
         FCEditList saved;
         saved.add(kFCEditTabSave, 0, quoted.delimiters);
         Load tabs = {ZBStringW(L'\t', 1), false, quoted.decimal, quoted.thousands};
-        int changes = 1 + (tabs.decimal != run.decimalSeparator) + (tabs.thousands != run.thousandsSeparator);
-        scoreLoad(context, tabs, saved, changes, ranking, nullptr);
+        scoreLoad(context, tabs, saved, ranking, nullptr);
     }
 
     // The best reading with the second one that reads a first line the
@@ -1506,7 +1492,7 @@ FCJudgement judge(Context const& context, bool check)
     bool rejected = false;
     for (int k = 0; k < ranking.count; ++k) {
         Reading const& b = ranking.kept[k];
-        if (!b.score.fewerFaults(current.score))
+        if (b.score.primary >= current.score.primary)
             break;
         FCJudgement judged = judgedAs(b);
         // What is wrong with the run's reading: lines of one field that

@@ -889,12 +889,13 @@ FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool who
 
     // A second line of titles: the line after the first one kept holds
     // texts alone, where the lines below hold numbers.
-    int a = 0;
-    while (a < limit && (dropped[a] || rowCells(sheet, a) == 0))
-        ++a;
-    int b = a + 1;
-    while (b < limit && (dropped[b] || rowCells(sheet, b) == 0))
-        ++b;
+    auto kept = [&](int r) {
+        while (r < limit && (dropped[r] || rowCells(sheet, r) == 0))
+            ++r;
+        return r;
+    };
+    int a = kept(0);
+    int b = kept(a + 1);
     if (b + 1 < limit && rowCells(sheet, b) >= 1 && !rowHoldsNumbers(sheet, b) && rowHoldsNumbers(sheet, b + 1)
         && (sheet.cellAt(a, 0)->kind == kFCCellEmpty || sheet.cellAt(a, 0)->kind == kFCCellText)) {
         // Texts that name columns: one at least beside the first column
@@ -908,9 +909,7 @@ FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool who
             Cell::ShortChars buffer;
             named |= c > 0 && cell.kind == kFCCellText && !FCRawSheetParser::isMissingMark(cell.textChars(buffer));
         }
-        texts = texts && named;
-        int aCells = rowCells(sheet, a);
-        if (texts && aCells >= 2) {
+        if (texts && named && rowCells(sheet, a) >= 2) {
             if (delimiter == L' ')
                 addDrop(sheet, edits, dropped, b, 1, kFCStrayRepeat);
             else
@@ -1095,10 +1094,8 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
         FCTextEdit const& edit = fieldEdits.edits[e];
         switch (edit.kind) {
         case kFCEditDropFirstField:
-            score.add(kFCFaultStartDelimiter, kCell * rows);
-            break;
         case kFCEditDropLastField:
-            score.add(kFCFaultEndDelimiter, kCell * rows);
+            score.add(edit.kind == kFCEditDropFirstField ? kFCFaultStartDelimiter : kFCFaultEndDelimiter, kCell * rows);
             break;
         case kFCEditDropColumn: {
             bool index = !edit.text.isEmpty() || edit.column == 1;
@@ -1108,14 +1105,12 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             break;
         }
         case kFCEditShiftHeader:
-        case kFCEditGlueGroups:
-            // Groups of thousands read as fields make the rows a cell
-            // longer than their first row.
-            score.add(kFCFaultShortHeader, kCell * width).sample = sheet.cellAt(0, 0)->text();
+        case kFCEditGlueGroups: // groups of thousands read as fields make the rows a cell longer than the first
+        case kFCEditDropHeaderCell: {
+            int fault = edit.kind == kFCEditDropHeaderCell ? kFCFaultLongHeader : kFCFaultShortHeader;
+            score.add(fault, kCell * width).sample = sheet.cellAt(0, 0)->text();
             break;
-        case kFCEditDropHeaderCell:
-            score.add(kFCFaultLongHeader, kCell * width).sample = sheet.cellAt(0, 0)->text();
-            break;
+        }
         default:
             break;
         }
@@ -1553,10 +1548,8 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // What the chart kind takes: series of many values, whole series of
     // an XY or bubble chart, the four prices of a stock day.
-    int allRows = view.rows - r0;
-    int allColumns = view.columns - c0;
-    int seriesLines = view.inRows ? allRows : allColumns;
-    int categories = view.inRows ? allColumns : allRows;
+    int seriesLines = view.inRows ? view.rows - r0 : view.columns - c0;
+    int categories = view.inRows ? view.columns - c0 : view.rows - r0;
     score.series = seriesLines;
     score.categories = categories;
     bool area = takes.plotType == kFCPlotArea && !takes.areaOption;

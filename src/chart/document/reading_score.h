@@ -89,10 +89,6 @@ struct FCReadingScore {
         f.count += count;
     }
     bool has(int fault) const { return faults[fault].weight > 0; }
-    // Whether this score has fewer faults than other: fewer weights of
-    // cells and lines (magnitudes aside).
-    bool fewerFaults(FCReadingScore const& other) const { return primary < other.primary; }
-    bool sameFaults(FCReadingScore const& other) const { return primary == other.primary; }
 };
 
 // One reading of a head sheet to score.
