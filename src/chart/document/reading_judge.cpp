@@ -372,8 +372,7 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
                                        &FCReadFacts::columnsForThousands, &FCReadFacts::columnsForDecimals,
                                        &FCReadFacts::otherWidths, &FCReadFacts::splitLines})
         facts.*same = whole.*same;
-    for (int i = 0; i < kFCWidthsKept; ++i)
-        facts.widths[i] = whole.widths[i];
+    std::copy(whole.widths, whole.widths + kFCWidthsKept, facts.widths);
     facts.widthCount = whole.widthCount;
     facts.firstSplit = whole.firstSplit;
     facts.splitText = whole.splitText;
@@ -872,18 +871,13 @@ FCAdvisedReading adviceOf(Reading const& r, FCReading const& run)
 
 FCJudgement judge(Context const& context, bool check);
 
+// Whether a list holds the edits given, in their order.
 bool sameEdits(FCEditList const& a, FCTextEdit const* edits, int count)
 {
-    if (a.count != count)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        FCTextEdit const& x = a.edits[i];
-        FCTextEdit const& y = edits[i];
-        if (x.kind != y.kind || x.line != y.line || x.count != y.count || x.column != y.column
-            || !(x.text == y.text))
-            return false;
-    }
-    return true;
+    auto same = [](FCTextEdit const& x, FCTextEdit const& y) {
+        return x.kind == y.kind && x.line == y.line && x.count == y.count && x.column == y.column && x.text == y.text;
+    };
+    return a.count == count && std::equal(a.edits, a.edits + count, edits, same);
 }
 
 // Reads every line of the whole text to scan, edited by editor: the lines
@@ -1547,20 +1541,16 @@ FCJudgement judge(Context const& context, bool check)
 // it): the edit's text, so that the warning names what to remove whole.
 void wordEdits(Context const& context, FCAdvisedReading& advice)
 {
-    // The first line of an edited text, before its end, as long in each
-    // text below (the same line kept, its end the same).
-    auto firstLine = [](ZBStringW const& text) {
-        wchar_t const* feed = wcschr(text.getChars(), L'\n');
-        return feed ? static_cast<int>(feed - text.getChars()) : text.getLength();
-    };
     for (int i = 0; i < advice.editCount; ++i) {
         if (advice.edits[i].kind != kFCEditDropHeaderCell)
             continue;
+        // The head edited up to the edit and through it: the two differ in
+        // the first line kept alone, which starts them.
         FCReading const& o = advice.options;
         ZBStringW before = fcEditedText(context.shape->head, advice.edits, i, o.delimiters, o.merge);
         ZBStringW through = fcEditedText(context.shape->head, advice.edits, i + 1, o.delimiters, o.merge);
         ZBStringW removed;
-        removed.append(before.getChars(), std::max(firstLine(before) - firstLine(through), 0));
+        removed.append(before.getChars(), std::max(before.getLength() - through.getLength(), 0));
         advice.edits[i].text = removed;
     }
 }

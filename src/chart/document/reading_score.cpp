@@ -407,9 +407,7 @@ int mode(int const* counts, int n)
 // numbers: a title line above the title of its one series.
 bool textOverNumbers(FCRawSheet const& sheet)
 {
-    if (sheet.rowCount < 4)
-        return false;
-    if (sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
+    if (sheet.rowCount < 4 || sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
         return false;
     for (int r = 1; r < sheet.rowCount; ++r) {
         if ((r > 1 && sheet.cellAt(r, 0)->kind == kFCCellText) || rowCells(sheet, r) > 1)
