@@ -7,9 +7,7 @@
 #include "chart/document/reading_judge.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cwchar>
-#include <cwctype>
 #include <initializer_list>
 #include <utility>
 
@@ -36,7 +34,6 @@ bool sameDelimiters(Load const& a, FCReading const& b)
     return a.merge == b.merge && a.delimiters.getLength() == b.delimiters.getLength()
            && (a.delimiters.isEmpty() || wcscmp(a.delimiters.getChars(), b.delimiters.getChars()) == 0);
 }
-
 
 // The values a reading reads, as a signature two readings of one text are
 // told apart by: the count, sum and sum of squares of the numbers where
@@ -65,8 +62,6 @@ struct Scan {
     bool merge = false;
     bool read = false; // read to its end
     FCTextShape shape;
-    int32_t rowEndKind = 0;  // the kinds of the cells title recognition reads (FCLineScan)
-    int32_t lastRowStartKind = 0;
 };
 
 struct Scans {
@@ -85,7 +80,6 @@ struct Reading {
     bool titleColumn = false;
     bool readRow = false;    // the title flags that reading's text takes as the run gives or recognises them
     bool readColumn = false;
-    bool set = false;
 };
 
 // The order of readings: fewer faults; then, among the readings left,
@@ -93,8 +87,8 @@ struct Reading {
 // likeness that orders what a warning names.
 bool better(FCReadingScore const& a, FCReadingScore const& b)
 {
-    if (!a.sameFaults(b))
-        return a.fewerFaults(b);
+    if (a.primary != b.primary)
+        return a.primary < b.primary;
     if (a.edits != b.edits)
         return a.edits < b.edits;
     if (a.changes != b.changes)
@@ -112,11 +106,6 @@ struct Ranking {
     Reading kept[kKept];
     int count = 0;
 
-    // Whether a reading of this score would be kept.
-    bool wants(FCReadingScore const& score) const
-    {
-        return count < kKept || better(score, kept[kKept - 1].score);
-    }
     void offer(Reading const& reading)
     {
         int at = count;
@@ -147,20 +136,6 @@ struct Context {
     Scans* scans; // the whole scans made so far
 };
 
-// The columns a head whose lines were cut (FCTextShape::headCut) holds
-// whole: the cells of its rows of two cells or more that every one of them
-// holds whole (a row of one cell is a line too short to be cut: a title).
-int cornerColumns(FCRawSheet const& head)
-{
-    int whole = head.columnCount;
-    for (int r = 0; r < head.rowCount; ++r) {
-        int cells = head.storedCells(r);
-        if (cells >= 2 && cells - 1 < whole)
-            whole = cells - 1;
-    }
-    return whole;
-}
-
 // Whether a reading's separators are the run's own.
 bool sameFormat(FCReading const& run, wchar_t decimal, wchar_t thousands)
 {
@@ -180,20 +155,26 @@ bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, L
     head.parser = context.sheet->parser;
     head.parser.setSeparators(load.decimal, load.thousands);
     head.parser.secondPointLoose = !sameFormat(context.run, load.decimal, load.thousands);
-    head.seriesInRows = true;
     if (!head.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), load.delimiters, load.merge, true,
                        false, false, seen))
         return false;
     if (!context.shape->headCut || head.columnCount < 2)
         return true;
-    int whole = cornerColumns(head);
+    // The cells of its rows of two cells or more that every one of them
+    // holds whole (a row of one cell is a line too short to be cut: a
+    // title).
+    int whole = head.columnCount;
+    for (int r = 0; r < head.rowCount; ++r) {
+        int cells = head.storedCells(r);
+        if (cells >= 2 && cells - 1 < whole)
+            whole = cells - 1;
+    }
     if (whole < 2)
         return false;
     if (whole < head.columnCount)
         head.deleteColumns(whole, head.columnCount - whole);
     return true;
 }
-
 
 // The values a view reads.
 Values valuesOf(FCRawSheet const& sheet, bool titleRow, bool titleColumn)
@@ -229,25 +210,29 @@ ZBStringW firstCells(FCRawSheet const& sheet, bool row, int from, int to)
     return first;
 }
 
-// Adds n cells at place to a fact, witness the first where the fact has
-// none there yet.
-void carry(FCCellFact& fact, int place, int64_t n, FCFactCell const& witness)
+// Whether edits hold an edit that passes test.
+template <class Test>
+bool holdsEditThat(FCEditList const& edits, Test test)
 {
-    if (n <= 0)
-        return;
-    if (fact.count[place] == 0)
-        fact.first[place] = witness;
-    fact.count[place] += n;
+    for (int i = 0; i < edits.count; ++i) {
+        if (test(edits.edits[i]))
+            return true;
+    }
+    return false;
 }
 
 // Whether edits hold an edit of kind (and, for lines removed, of reason).
 bool holdsEdit(FCEditList const& edits, int kind, int reason = 0)
 {
-    for (int i = 0; i < edits.count; ++i) {
-        if (edits.edits[i].kind == kind && (reason == 0 || edits.edits[i].reason == reason))
-            return true;
-    }
-    return false;
+    return holdsEditThat(edits,
+                         [&](FCTextEdit const& e) { return e.kind == kind && (reason == 0 || e.reason == reason); });
+}
+
+// Whether an edit saves a text of commas with tabs as a spreadsheet saves
+// it.
+bool savesCommas(FCTextEdit const& edit)
+{
+    return edit.kind == kFCEditTabSave && (edit.text.isEmpty() || edit.text == ZBStringW(L',', 1));
 }
 
 // The facts of a load's reading of the whole text and of the head's lines
@@ -286,12 +271,9 @@ Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList cons
     if (holdsEdit(edits, kFCEditTabSave)) {
         // The text saved with tabs as a spreadsheet saves its CSV (counted
         // where the text holds a double quote).
-        for (int i = 0; i < edits.count && survey->counted[kFCSurveyQuotedCommas]; ++i) {
-            FCTextEdit const& edit = edits.edits[i];
-            if (edit.kind == kFCEditTabSave && surveyReading(load.delimiters, load.merge) == kFCSurveyTabs
-                && (edit.text.isEmpty() || edit.text == ZBStringW(L',', 1)))
-                delimiter = kFCSurveyQuotedCommas;
-        }
+        if (survey->counted[kFCSurveyQuotedCommas] && surveyReading(load.delimiters, load.merge) == kFCSurveyTabs
+            && holdsEditThat(edits, savesCommas))
+            delimiter = kFCSurveyQuotedCommas;
     } else if (sameDelimiters(load, context.run)) {
         delimiter = -1;
     } else {
@@ -367,10 +349,14 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
     facts.heldColumns = head.heldColumns | held;
     if (!moved)
         facts.indexLines = head.indexLines + whole.indexLines - part.indexLines;
+    // The cells beyond the head, the first of them where the head has none.
     for (int k = 0; k < kFCFactKinds; ++k) {
-        for (int place = 0; place < kFCPlaces; ++place)
-            carry(facts.cells[k], place, whole.cells[k].count[place] - part.cells[k].count[place],
-                  whole.cells[k].first[place]);
+        for (int place = 0; place < kFCPlaces; ++place) {
+            int64_t beyond = whole.cells[k].count[place] - part.cells[k].count[place];
+            if (beyond > 0 && facts.cells[k].count[place] == 0)
+                facts.cells[k].first[place] = whole.cells[k].first[place];
+            facts.cells[k].count[place] += std::max(beyond, int64_t(0));
+        }
     }
     for (int64_t FCReadFacts::*count :
          {&FCReadFacts::heldCharacters, &FCReadFacts::fullLines, &FCReadFacts::emptyEndLines, &FCReadFacts::belowLines,
@@ -386,8 +372,7 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
                                        &FCReadFacts::columnsForThousands, &FCReadFacts::columnsForDecimals,
                                        &FCReadFacts::otherWidths, &FCReadFacts::splitLines})
         facts.*same = whole.*same;
-    for (int i = 0; i < kFCWidthsKept; ++i)
-        facts.widths[i] = whole.widths[i];
+    std::copy(whole.widths, whole.widths + kFCWidthsKept, facts.widths);
     facts.widthCount = whole.widthCount;
     facts.firstSplit = whole.firstSplit;
     facts.splitText = whole.splitText;
@@ -398,11 +383,10 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
 
 // The lines beyond the head that are no rows of the table, as the whole
 // text shows them in a load's reading: rules, the first line repeated,
-// notes below the table, a second table.
+// notes below the table (from FCReadFacts::notesFrom on), a second table.
 struct Beyond {
     int64_t rules = 0;
     int64_t repeats = 0;
-    int32_t notesFrom = -1; // the first line of the notes (from 0); -1 for none
     int64_t notes = 0;
     int32_t tableFrom = -1; // the first line of a second table (from 0); -1 for none
     int64_t tableLines = 0;
@@ -413,22 +397,19 @@ Beyond beyondHead(Context const& context, Surveyed const& surveyed)
     Beyond beyond;
     if (context.whole || !surveyed.known)
         return beyond;
-    FCReadFacts const& whole = surveyed.whole;
-    FCReadFacts const& part = surveyed.head;
-    beyond.rules = whole.ruleLines - part.ruleLines;
-    beyond.repeats = whole.repeatLines - part.repeatLines;
+    beyond.rules = surveyed.whole.ruleLines - surveyed.head.ruleLines;
+    beyond.repeats = surveyed.whole.repeatLines - surveyed.head.repeatLines;
     // A second table whose titles or first values the head does not
     // reach, with every line after it (notes below it too).
-    if (whole.secondTable >= 0 && part.secondTable < 0) {
+    FCReadFacts const& whole = surveyed.whole;
+    if (whole.secondTable >= 0 && surveyed.head.secondTable < 0) {
         beyond.tableFrom = whole.secondTable;
         beyond.tableLines = whole.rows - whole.secondTable;
+        return beyond;
     }
     // The notes below the table: the head, which is not the whole text,
     // cannot tell its last lines from the table's.
-    if (whole.notes > 0 && beyond.tableFrom < 0) {
-        beyond.notesFrom = whole.notesFrom;
-        beyond.notes = whole.notes;
-    }
+    beyond.notes = whole.notes;
     return beyond;
 }
 
@@ -438,6 +419,7 @@ Beyond beyondHead(Context const& context, Surveyed const& surveyed)
 FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCEditList const& edits)
 {
     Beyond beyond = beyondHead(context, surveyed);
+    FCReadFacts const& whole = surveyed.whole;
     FCEditList out;
     for (int i = 0; i < edits.count; ++i) {
         FCTextEdit const& edit = edits.edits[i];
@@ -446,45 +428,23 @@ FCEditList withBeyondEdits(Context const& context, Surveyed const& surveyed, FCE
         bool numbered = edit.kind == kFCEditDropLines
                         && ((beyond.rules > 0 && edit.reason == kFCStrayRule)
                             || (beyond.repeats > 0 && edit.reason == kFCStrayRepeat)
-                            || (beyond.notesFrom >= 0 && edit.line > beyond.notesFrom)
+                            || (beyond.notes > 0 && edit.line > whole.notesFrom)
                             || (beyond.tableFrom >= 0 && edit.line > beyond.tableFrom));
         if (!numbered)
             out.add(edit);
     }
-    FCReadFacts const& whole = surveyed.whole;
-    if (beyond.rules > 0) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropRules;
-        edit.reason = kFCStrayRule;
-        edit.text = whole.ruleText;
-        out.add(edit);
+    if (beyond.rules > 0)
+        out.addLines(kFCEditDropRules, kFCStrayRule, whole.ruleText);
+    if (beyond.repeats > 0)
+        out.addLines(kFCEditDropRepeats, kFCStrayRepeat, ZBStringW());
+    if (beyond.notes > 0 && !holdsEdit(out, kFCEditDropLines, kFCStrayNote)) {
+        ZBStringW note = whole.noteText;
+        note.trimLeft();
+        note.trimRight();
+        out.addLines(kFCEditDropLines, kFCStrayNote, note, whole.notesFrom + 1, -1);
     }
-    if (beyond.repeats > 0) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropRepeats;
-        edit.reason = kFCStrayRepeat;
-        out.add(edit);
-    }
-    if (beyond.notesFrom >= 0 && !holdsEdit(out, kFCEditDropLines, kFCStrayNote)) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropLines;
-        edit.line = beyond.notesFrom + 1;
-        edit.count = -1;
-        edit.reason = kFCStrayNote;
-        edit.text = whole.noteText;
-        edit.text.trimLeft();
-        edit.text.trimRight();
-        out.add(edit);
-    }
-    if (beyond.tableFrom >= 0) {
-        FCTextEdit edit;
-        edit.kind = kFCEditDropLines;
-        edit.line = beyond.tableFrom + 1;
-        edit.count = -1;
-        edit.reason = kFCStraySecondTable;
-        edit.text = whole.secondTableText;
-        out.add(edit);
-    }
+    if (beyond.tableFrom >= 0)
+        out.addLines(kFCEditDropLines, kFCStraySecondTable, whole.secondTableText, beyond.tableFrom + 1, -1);
     return out;
 }
 
@@ -494,36 +454,20 @@ void scoreBeyond(Context const& context, Surveyed const& surveyed, FCEditList co
 {
     Beyond beyond = beyondHead(context, surveyed);
     FCReadFacts const& whole = surveyed.whole;
+    // Lines beyond the head weigh lines; their count and first one are
+    // the whole text's.
     int64_t line = kFCJudgeCell * (width > 1 ? width : 1);
-    // Lines beyond the head that weigh lines: count of them in the whole
-    // text, the first of them first (from 0), what they are (form).
-    auto stray = [&](int64_t lines, int64_t count, int32_t first, int form, ZBStringW const& text) {
-        FCScoredFault& f = score.add(kFCFaultStrayLines, line * lines);
-        if (f.line == 0) {
-            f.line = first + 1;
-            f.form = form;
-            f.sample = text;
-        }
-        f.count += count;
-    };
+    int stray = kFCFaultStrayLines;
     if (beyond.rules > 0 && !holdsEdit(edits, kFCEditDropRules))
-        stray(beyond.rules, whole.ruleLines, whole.firstRule, kFCStrayRule, whole.ruleText);
+        score.addLines(stray, line * beyond.rules, whole.ruleLines, whole.firstRule + 1, kFCStrayRule, whole.ruleText);
     if (beyond.repeats > 0 && !holdsEdit(edits, kFCEditDropRepeats))
-        stray(beyond.repeats, whole.repeatLines, whole.firstRepeat, kFCStrayRepeat, whole.repeatText);
-    if (beyond.notesFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote))
-        stray(beyond.notes, beyond.notes, whole.firstNote, kFCStrayNote, whole.noteText);
+        score.addLines(stray, line * beyond.repeats, whole.repeatLines, whole.firstRepeat + 1, kFCStrayRepeat,
+                       whole.repeatText);
+    if (beyond.notes > 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote))
+        score.addLines(stray, line * beyond.notes, beyond.notes, whole.firstNote + 1, kFCStrayNote, whole.noteText);
     if (beyond.tableFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStraySecondTable))
-        stray(beyond.tableLines, beyond.tableLines, beyond.tableFrom, kFCStraySecondTable, whole.secondTableText);
-}
-
-// Whether edits remove every line from one on (notes below the table).
-bool dropsToEnd(FCEditList const& edits)
-{
-    for (int i = 0; i < edits.count; ++i) {
-        if (edits.edits[i].kind == kFCEditDropLines && edits.edits[i].count < 0)
-            return true;
-    }
-    return false;
+        score.addLines(stray, line * beyond.tableLines, beyond.tableLines, beyond.tableFrom + 1, kFCStraySecondTable,
+                       whole.secondTableText);
 }
 
 // The title flags a reading of the head takes as the run reads it: given,
@@ -539,16 +483,18 @@ void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveye
     if (surveyed.known && !context.whole && head.rowCount > 0 && head.columnCount > 0) {
         FCReadFacts const& whole = surveyed.whole;
         int32_t rowEnd;
-        bool dropsFirst = false;
-        for (int i = 0; i < edits.count; ++i)
-            dropsFirst = dropsFirst || (edits.edits[i].kind == kFCEditDropLines && edits.edits[i].line == 1);
+        bool dropsFirst =
+            holdsEditThat(edits, [](FCTextEdit const& e) { return e.kind == kFCEditDropLines && e.line == 1; });
+        // Edits that remove every line from one on (notes below the table).
+        bool dropsToEnd =
+            holdsEditThat(edits, [](FCTextEdit const& e) { return e.kind == kFCEditDropLines && e.count < 0; });
         if (context.shape->headCut && dropsFirst)
             rowEnd = whole.firstFullFields == whole.fields ? whole.firstFullEndKind : kFCCellEmpty;
         else if (context.shape->headCut)
             rowEnd = whole.firstLineFields == whole.fields ? whole.firstLineEndKind : kFCCellEmpty;
         else
             rowEnd = whole.fields > head.columnCount ? kFCCellEmpty : head.cellAt(0, head.columnCount - 1)->kind;
-        int32_t lastStart = dropsToEnd(edits) ? whole.lastFullStartKind : whole.lastRowStartKind;
+        int32_t lastStart = dropsToEnd ? whole.lastFullStartKind : whole.lastRowStartKind;
         FCRawSheet::recognisedTitles(head.cellAt(0, 0)->kind, rowEnd, lastStart, &recognisedRow, &recognisedColumn);
     }
     FCReading const& run = context.run;
@@ -556,87 +502,72 @@ void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveye
     *column = run.titlesInFirstColumn >= 0 ? run.titlesInFirstColumn != 0 : recognisedColumn;
 }
 
-// The rows and columns of the whole table a reading of the head reads:
-// the head's, and the rows beyond it (a corner: the columns beyond it too)
-// as the survey counted them.
-void wholeSize(Context const& context, Surveyed const& surveyed, FCRawSheet const& head, int* rows, int* columns)
-{
-    *rows = head.rowCount;
-    *columns = head.columnCount;
-    if (context.whole || !surveyed.known)
-        return;
-    int32_t beyond = surveyed.whole.rows - surveyed.head.rows;
-    if (beyond > 0)
-        *rows += beyond;
-    if (context.shape->headCut && surveyed.whole.widestLine() > *columns)
-        *columns = surveyed.whole.widestLine();
-}
-
-// How a load of the head reads it.
+// How a load of the head reads it, with the facts of its reading of the
+// whole text.
 FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const& facts)
 {
-    FCHeadForm form;
-    form.cut = context.shape->headCut;
-    form.whole = context.whole;
-    form.splitQuotes = facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
-    form.spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
-    bool hasX = false, hasSize = false;
-    fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
-    form.pairs = hasX;
-    form.emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
-    form.splitNumbers = facts.splitLines > 0;
-    // The width most lines below the first full one have, against its
-    // own: a cell more (1), as many (0), a cell less (-1); 2 for another.
-    // Lines a cell wider (narrower) say the first line is a cell short
-    // (long) only where no line of values is as wide as it: such a line
-    // reads its values under the first line's titles as written, and the
-    // edit of the first line would set them under its neighbours' titles.
-    int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
-    int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
-    form.rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
-                     : most == facts.widerLines                           ? (facts.asWideLines == 0 ? 1 : 2)
-                     : most == facts.narrowerLines                        ? (facts.asWideLines == 0 ? -1 : 2)
-                                                                          : 2;
-    form.firstFullWidth = facts.firstFull >= 0 ? facts.firstFullWidth : 0;
-    form.firstFullStartKind = facts.firstFullStartKind;
-    form.numberStarts = facts.numberStartLines;
-    form.textStarts = facts.textStartLines;
-    form.badBytes = context.shape->badBytes;
-    form.badCuts = context.shape->badCuts;
-    form.heldColumns = facts.heldColumns;
-    form.indexLines = facts.belowLines > 0 && facts.indexLines == facts.belowLines - 1;
-    return form;
+    bool spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
+    return {context.shape->headCut, context.whole, spaces, !fcPlotTypeHasCategories(context.takes.plotType), &facts};
 }
 
-// A load of the head (its edits; seen: the facts that load of the head
-// saw) as a reading of the whole text: the facts of that reading, the rows
-// and columns of the table it reads, and the faults every view of it
-// shares.
+// The text of a reading: the head with its edits made.
+ZBStringW readingText(Context const& context, Load const& load, FCEditList const& edits)
+{
+    if (edits.count == 0)
+        return context.shape->head;
+    return fcEditedText(context.shape->head, edits.edits, edits.count, load.delimiters, load.merge);
+}
+
+// A load of the head with its edits as a reading of the whole text: the
+// sheet read and what its load saw, the facts the survey counted of that
+// reading, the facts of the reading, the rows and columns of the table it
+// reads, and the faults every view of it shares.
 struct HeadScore {
+    FCRawSheet sheet;
+    FCTextShape seen;
+    Surveyed surveyed;
     FCReadFacts facts;
     int rows = 0;
     int columns = 0;
     FCReadingScore shared;
 };
 
-HeadScore scoreHead(FCRawSheet const& head, FCReadFacts const& seen, Context const& context, Load const& load,
-                    FCEditList const& edits)
+// Loads the head edited with edits with load and scores it into scored;
+// false where it could not be read (the survey's facts of the reading
+// known all the same).
+bool scoreHead(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits)
 {
-    HeadScore scored;
-    Surveyed const surveyed = surveyedFacts(context, load, edits);
-    wholeSize(context, surveyed, head, &scored.rows, &scored.columns);
-    scored.facts = readingFacts(context, surveyed, edits, seen);
+    FCRawSheet const& head = scored.sheet;
+    scored.surveyed = surveyedFacts(context, load, edits);
+    Surveyed const& surveyed = scored.surveyed;
+    if (!loadHead(scored.sheet, context, readingText(context, load, edits), load, &scored.seen))
+        return false;
+    // The rows of the whole table: the head's and those beyond it as the
+    // survey counted them; a corner's columns beyond it too.
+    scored.rows = head.rowCount;
+    scored.columns = head.columnCount;
+    if (!context.whole && surveyed.known) {
+        scored.rows += std::max(surveyed.whole.rows - surveyed.head.rows, 0);
+        if (context.shape->headCut)
+            scored.columns = std::max(scored.columns, surveyed.whole.widestLine());
+    }
+    scored.facts = readingFacts(context, surveyed, edits, scored.seen.facts);
     scored.shared = fcJudgeScoreHead(head, headForm(context, load, scored.facts));
+    // No reading mends bytes of another encoding: the fault weighs alike in
+    // each (its evidence is the text's, FCTextShape).
+    FCTextShape const& shape = *context.shape;
+    if (head.rowCount > 0 && head.columnCount > 0 && shape.badBytes > 0)
+        scored.shared.add(kFCFaultBadBytes, kFCJudgeCell * (shape.badBytes + shape.badCuts));
     scoreBeyond(context, surveyed, edits, head.columnCount, scored.shared);
-    return scored;
+    return true;
 }
 
 // The score of one view of a scored load of the head: its orientation and
 // title flags, and the title flags given (FCReadingView).
-FCReadingScore scoreView(FCRawSheet const& head, HeadScore const& scored, Context const& context, Load const& load,
-                         bool inRows, bool titleRow, bool titleColumn, int32_t givenRow, int32_t givenColumn)
+FCReadingScore scoreView(HeadScore const& scored, Context const& context, Load const& load, bool inRows,
+                         bool titleRow, bool titleColumn, int32_t givenRow, int32_t givenColumn)
 {
-    FCReadingView view = {&head,         inRows,        titleRow,       titleColumn,
+    FCReadingView view = {&scored.sheet, inRows,        titleRow,       titleColumn,
                           scored.rows,   scored.columns, givenRow,      givenColumn,
                           &scored.facts, !sameFormat(context.run, load.decimal, load.thousands)};
     return fcJudgeScoreView(view, context.takes, scored.shared);
@@ -652,47 +583,39 @@ bool joinEdits(FCEditList& edits, FCEditList const& more)
     return true;
 }
 
-// The text of a reading: the head with its edits made.
-ZBStringW readingText(Context const& context, Load const& load, FCEditList const& edits)
-{
-    if (edits.count == 0)
-        return context.shape->head;
-    return fcEditedText(context.shape->head, edits.edits, edits.count, load.delimiters, load.merge);
-}
-
 // Scores the head edited with edits and read with load, in every
 // orientation and pair of title flags: each view is offered to the
 // ranking, the one of the run's flags and orientation goes to *own when
-// given. The sheet read stays in head, and what its load saw in *seen,
-// for the edits it calls for. False where it could not be read.
-bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load const& load,
-               FCEditList const& edits, int changes, Ranking& ranking, Reading* own)
+// given. The head read and scored stays in scored, for the edits it calls
+// for. False where it could not be read.
+bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits,
+               Ranking& ranking, Reading* own)
 {
-    if (!loadHead(head, context, readingText(context, load, edits), load, seen))
+    if (!scoreHead(scored, context, load, edits))
         return false;
+    // The options it changes: the delimiters (a text saved with tabs
+    // changes them whatever the run's) and each separator.
+    FCReading const& run = context.run;
+    int changes = (sameDelimiters(load, run) && !holdsEdit(edits, kFCEditTabSave) ? 0 : 1)
+                  + (load.decimal != run.decimalSeparator) + (load.thousands != run.thousandsSeparator);
     bool readRow, readColumn;
-    readFlags(head, context, surveyedFacts(context, load, edits), edits, &readRow, &readColumn);
+    readFlags(scored.sheet, context, scored.surveyed, edits, &readRow, &readColumn);
     if (own) {
         // The run's own reading takes the flags the run's sheet took.
         readRow = context.sheet->titlesInFirstRow;
         readColumn = context.sheet->titlesInFirstColumn;
     }
-    HeadScore const scored = scoreHead(head, seen->facts, context, load, edits);
-    FCReading const& run = context.run;
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
-            FCReadingScore score = scoreView(head, scored, context, load, inRows, titleRow, titleColumn,
+            FCReadingScore score = scoreView(scored, context, load, inRows, titleRow, titleColumn,
                                              run.titlesInFirstRow, run.titlesInFirstColumn);
             score.edits = edits.count;
             score.changes = changes + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
-            bool isOwn = own && orientation == 0 && flags == 0;
-            if (!isOwn && !ranking.wants(score))
-                continue;
-            Reading reading = {score, load, edits, inRows, titleRow, titleColumn, readRow, readColumn, true};
-            if (isOwn)
+            Reading reading = {score, load, edits, inRows, titleRow, titleColumn, readRow, readColumn};
+            if (own && orientation == 0 && flags == 0)
                 *own = reading;
             ranking.offer(reading);
         }
@@ -700,70 +623,62 @@ bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load
     return true;
 }
 
-// The first of a load's delimiters, which the lines an edit writes are
-// written with (';' where there is none).
-wchar_t firstDelimiter(Load const& load)
+// The lines' edits a scored load of the head calls for, with those of the
+// lines beyond the head.
+FCEditList lineEdits(HeadScore const& scored, Context const& context, Load const& load)
 {
-    return load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
-}
-
-// The lines' edits a load of the head (read with its edits) calls for,
-// with those of the lines beyond the head.
-FCEditList lineEdits(FCRawSheet const& head, Context const& context, Load const& load, FCEditList const& edits)
-{
-    FCEditList lines;
-    fcJudgeLineEdits(head, firstDelimiter(load), context.whole, lines);
-    return withBeyondEdits(context, surveyedFacts(context, load, edits), lines);
+    // The lines an edit writes are written with the first of the load's
+    // delimiters (';' where there is none).
+    wchar_t delimiter = load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
+    FCEditList const lines = fcJudgeLineEdits(scored.sheet, delimiter, context.whole);
+    return withBeyondEdits(context, scored.surveyed, lines);
 }
 
 // Reads one load of the head, from the edits base, and the edits its
 // faults call for: the lines' edits (with those of the lines beyond the
 // head), then the fields' (twice: an edit may show the next one), then the
 // columns a stock or XY chart takes. Whether the load splits quoted cells
-// at its delimiter.
-bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, int changes, Ranking& ranking,
-               Reading* own)
+// at its delimiter, in the head or anywhere in the whole text.
+bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, Ranking& ranking, Reading* own)
 {
-    FCRawSheet head;
-    FCTextShape seen;
+    HeadScore head;
     FCEditList edits = base;
-    if (!scoreText(head, &seen, context, load, edits, changes, ranking, own))
-        return false;
-    bool splitQuotes = seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
-    bool spaces = load.merge && firstDelimiter(load) == L' ';
-    FCEditList lines = lineEdits(head, context, load, edits);
+    bool read = scoreText(head, context, load, edits, ranking, own);
+    bool splitQuotes = (read && head.seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0)
+                       || (head.surveyed.known && head.surveyed.whole.cells[kFCFactSplitQuote].cells(false, false) > 0);
+    if (!read)
+        return splitQuotes;
+    bool spaces = load.merge && !load.delimiters.isEmpty() && load.delimiters.getChars()[0] == L' ';
+    FCEditList lines = lineEdits(head, context, load);
     if (lines.count > 0) {
-        if (!joinEdits(edits, lines) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
+        if (!joinEdits(edits, lines) || !scoreText(head, context, load, edits, ranking, nullptr))
             return splitQuotes;
     }
     for (int round = 0; round < 2; ++round) {
-        FCEditList fields;
-        FCHeadForm form = headForm(context, load, readingFacts(context, surveyedFacts(context, load, edits), edits,
-                                                               seen.facts));
+        FCHeadForm form = headForm(context, load, head.facts);
         form.spaces = spaces;
-        fcJudgeFieldEdits(head, form, fields);
+        FCEditList const fields = fcJudgeFieldEdits(head.sheet, form);
         if (fields.count == 0)
             break;
         if (fields.count > 1) {
             // Each alone too: one of them may read the table better.
             for (int i = 0; i < fields.count; ++i) {
                 FCEditList one = edits;
-                FCRawSheet alone;
-                FCTextShape aloneSeen;
+                HeadScore alone;
                 if (one.add(fields.edits[i]))
-                    scoreText(alone, &aloneSeen, context, load, one, changes, ranking, nullptr);
+                    scoreText(alone, context, load, one, ranking, nullptr);
             }
         }
-        if (!joinEdits(edits, fields) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
+        if (!joinEdits(edits, fields) || !scoreText(head, context, load, edits, ranking, nullptr))
             return splitQuotes;
     }
     FCEditList columns;
     if (context.takes.stock)
-        fcJudgeStockEdits(head, columns);
+        fcJudgeStockEdits(head.sheet, columns);
     if (context.takes.plotType == kFCPlotXY)
-        fcJudgeSharedXEdit(head, columns);
+        fcJudgeSharedXEdit(head.sheet, columns);
     if (columns.count > 0 && joinEdits(edits, columns))
-        scoreText(head, &seen, context, load, edits, changes, ranking, nullptr);
+        scoreText(head, context, load, edits, ranking, nullptr);
     return splitQuotes;
 }
 
@@ -807,14 +722,9 @@ int firstFault(int const (&order)[N], FCReadingScore const& score, FCReadingScor
 FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& shape)
 {
     FCFaultSeen seen;
-    if (fault == kFCFaultEmptyLines) {
-        // What the first line without a value holds, as the loader saw it.
-        seen.lineForm = shape.valuelessForm;
-        seen.lineText = shape.valuelessText;
-    }
+    seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
     if (fault == kFCFaultBadBytes) {
         // The text's own evidence: no reading changes it.
-        seen.fault = fault;
         seen.line = shape.badLine + 1;
         seen.column = shape.badByte + 1;
         seen.count = shape.badBytes;
@@ -828,7 +738,6 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
         }
         return seen;
     }
-    seen.fault = fault == kFCFaultWordCells ? kFCFaultWordValues : fault;
     seen.sample = evidence.sample;
     seen.sampleEnd = evidence.sampleEnd;
     seen.value = evidence.value;
@@ -836,8 +745,10 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
     seen.count = evidence.count;
     seen.line = evidence.line;
     seen.column = evidence.column;
-    if (fault != kFCFaultEmptyLines)
-        seen.lineForm = evidence.form;
+    // Empty lines: what the first line without a value holds, as the
+    // loader saw it.
+    seen.lineForm = fault == kFCFaultEmptyLines ? shape.valuelessForm : evidence.form;
+    seen.lineText = fault == kFCFaultEmptyLines && shape.valuelessText;
     return seen;
 }
 
@@ -851,15 +762,11 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
                                             : facts.valuelessRuns;
     if (runs > kFCValuelessRuns || runs > kFCMaxEdits)
         return;
-    seen.dropCount = 0;
-    for (int k = 0; k < runs; ++k) {
-        FCTextEdit& edit = seen.drops[seen.dropCount++];
-        edit = FCTextEdit();
-        edit.kind = kFCEditDropLines;
-        edit.line = facts.valuelessFrom[k] + 1;
-        edit.count = facts.valuelessRun[k];
-        edit.reason = kFCStrayEmpty;
-    }
+    FCEditList drops;
+    for (int k = 0; k < runs; ++k)
+        drops.addLines(kFCEditDropLines, kFCStrayEmpty, ZBStringW(), facts.valuelessFrom[k] + 1, facts.valuelessRun[k]);
+    std::copy(drops.edits, drops.edits + drops.count, seen.drops);
+    seen.dropCount = drops.count;
 }
 
 // The lines without a value before or inside the whole table (those
@@ -867,26 +774,23 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
 // before a second table with it); none for none.
 FCFaultSeen emptyLines(Context const& context)
 {
-    FCFaultSeen seen;
     FCReadFacts const& facts = context.shape->facts;
     FCReadingSurvey const* survey = context.shape->survey;
     if (!survey)
-        return seen;
+        return FCFaultSeen();
     auto inTable = [](FCReadFacts const& f) {
         return f.secondTable >= 0 ? f.valuelessBeforeTable : f.notesFrom >= 0 ? f.valuelessInTable : f.valuelessLines;
     };
-    int64_t count = inTable(facts) - inTable(survey->head.own);
+    FCScoredFault lines;
+    lines.count = inTable(facts) - inTable(survey->head.own);
     int32_t first = facts.firstValueless >= context.shape->headLines ? facts.firstValueless : facts.lastValueless;
     // The lines before a second table go with it.
     if (facts.secondTable >= 0 && first >= facts.secondTable)
         first = facts.firstValueless;
-    if (count <= 0 || first < 0)
-        return seen;
-    seen.fault = kFCFaultEmptyLines;
-    seen.line = first + 1;
-    seen.count = count;
-    seen.lineForm = context.shape->valuelessForm;
-    seen.lineText = context.shape->valuelessText;
+    if (lines.count <= 0 || first < 0)
+        return FCFaultSeen();
+    lines.line = first + 1;
+    FCFaultSeen seen = seenOf(kFCFaultEmptyLines, lines, *context.shape);
     valuelessDrops(facts, seen);
     return seen;
 }
@@ -911,11 +815,10 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan* s
         if (lineEnd > p && lineEnd[-1] == C('\r'))
             --lineEnd;
         line = ZBStringW();
-        if (sizeof(C) == 1) {
+        if (sizeof(C) == 1)
             line.setUTF8(reinterpret_cast<char const*>(p), static_cast<int>(lineEnd - p));
-        } else {
+        else
             line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
-        }
         if (editor.edit(line.getChars(), line.getLength(), &edited) && scan
             && !scan->line(edited.getChars(), edited.getLength()))
             return false;
@@ -953,21 +856,20 @@ void namedLines(Context const& context, Load const& load, FCEditList const& edit
     if ((fault != kFCFaultStrayLines && fault != kFCFaultEmptyLines && fault != kFCFaultLineAbove)
         || seen.dropCount > 0)
         return;
-    for (int i = 0; i < edits.count; ++i) {
-        int kind = edits.edits[i].kind;
-        if (kind == kFCEditDropLines || kind == kFCEditReplaceLines || kind == kFCEditDropRules
-            || kind == kFCEditDropRepeats)
-            return;
-    }
+    if (holdsEditThat(edits, [](FCTextEdit const& e) {
+            return e.kind == kFCEditDropLines || e.kind == kFCEditReplaceLines || e.kind == kFCEditDropRules
+                   || e.kind == kFCEditDropRepeats;
+        }))
+        return;
     if (fault == kFCFaultEmptyLines && !context.whole) {
         // The whole text's, beyond the head too.
         valuelessDrops(context.shape->facts, seen);
         return;
     }
-    FCRawSheet head;
-    if (!loadHead(head, context, readingText(context, load, edits), load))
+    HeadScore head;
+    if (!scoreHead(head, context, load, edits))
         return;
-    FCEditList const lines = lineEdits(head, context, load, edits);
+    FCEditList const lines = lineEdits(head, context, load);
     FCFaultSeen named = seen;
     for (int i = 0; i < lines.count; ++i) {
         FCTextEdit const& edit = lines.edits[i];
@@ -1010,16 +912,10 @@ FCFaultSeen oneFieldSeen(FCRawSheet const& head, bool spaced)
     FCFaultSeen seen;
     seen.fault = spaced ? kFCFaultSpaces : kFCFaultOneField;
     Cell const* shown = nullptr;
-    for (int r = head.rowCount - 1; r >= 0; --r) {
+    for (int r = head.rowCount - 1; r >= 0 && !(shown && shown->kind == kFCCellNumber); --r) {
         Cell const& cell = *head.cellAt(r, 0);
-        if (cell.kind == kFCCellEmpty)
-            continue;
-        if (!shown)
+        if (cell.kind == kFCCellNumber || (!shown && cell.kind != kFCCellEmpty))
             shown = &cell;
-        if (cell.kind == kFCCellNumber) {
-            shown = &cell;
-            break;
-        }
     }
     if (shown) {
         seen.sample = shown->text();
@@ -1046,8 +942,7 @@ FCAdvisedReading adviceOf(Reading const& r, FCReading const& run)
     advice.decimalChanged = r.load.decimal != run.decimalSeparator;
     advice.thousandsChanged = r.load.thousands != run.thousandsSeparator;
     advice.orientationChanged = r.inRows != run.seriesInRows;
-    for (int i = 0; i < r.edits.count; ++i)
-        advice.edits[i] = r.edits.edits[i];
+    std::copy(r.edits.edits, r.edits.edits + r.edits.count, advice.edits);
     advice.editCount = r.edits.count;
     advice.series = r.score.series;
     advice.categories = r.score.categories;
@@ -1056,18 +951,13 @@ FCAdvisedReading adviceOf(Reading const& r, FCReading const& run)
 
 FCJudgement judge(Context const& context, bool check);
 
+// Whether a list holds the edits given, in their order.
 bool sameEdits(FCEditList const& a, FCTextEdit const* edits, int count)
 {
-    if (a.count != count)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        FCTextEdit const& x = a.edits[i];
-        FCTextEdit const& y = edits[i];
-        if (x.kind != y.kind || x.line != y.line || x.count != y.count || x.column != y.column
-            || !(x.text == y.text))
-            return false;
-    }
-    return true;
+    auto same = [](FCTextEdit const& x, FCTextEdit const& y) {
+        return x.kind == y.kind && x.line == y.line && x.count == y.count && x.column == y.column && x.text == y.text;
+    };
+    return a.count == count && std::equal(a.edits, a.edits + count, edits, same);
 }
 
 // The lines of a text (a line feed ends each; a last line without one
@@ -1122,9 +1012,8 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     FCLineScan lines(parser, reading.delimiters, reading.merge, headLines, present);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
     int32_t rows = 0, columns = 0;
-    scan.read = editLines(context, editor, &lines) && editor.keepsValues() && lines.finish(&scan.shape, &rows, &columns);
-    scan.rowEndKind = lines.rowEndKind();
-    scan.lastRowStartKind = lines.lastRowStartKind();
+    scan.read = editLines(context, editor, &lines) && editor.keepsValues()
+                && lines.finish(&scan.shape, &rows, &columns);
     return scan.read ? &scan : nullptr;
 }
 
@@ -1142,8 +1031,7 @@ ZBRef<FCReadingSurvey> rebasedSurvey(Context const& context, FCAdvisedReading co
     if (!survey || survey->formatOf(next.decimalSeparator, next.thousandsSeparator) < 0)
         return ZBRef<FCReadingSurvey>();
     int d = -1;
-    bool saved = advice.editCount == 1 && advice.edits[0].kind == kFCEditTabSave
-                 && (advice.edits[0].text.isEmpty() || advice.edits[0].text == ZBStringW(L',', 1));
+    bool saved = advice.editCount == 1 && savesCommas(advice.edits[0]);
     if (saved && surveyReading(next.delimiters, next.merge) == kFCSurveyTabs)
         d = kFCSurveyQuotedCommas;
     else if (advice.editCount == 0)
@@ -1231,7 +1119,6 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     }
     if (context.shape->headCut && !loadHead(sheet, context, text, load))
         return failed;
-    sheet.seriesInRows = next.seriesInRows;
     sheet.detectTitles(false);
     if (next.titlesInFirstRow >= 0)
         sheet.titlesInFirstRow = next.titlesInFirstRow != 0;
@@ -1239,51 +1126,46 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         sheet.titlesInFirstColumn = next.titlesInFirstColumn != 0;
     FCTextShape shape = *context.shape;
     shape.head = text;
-    shape.facts = form.facts;
     shape.headLines = linesOf(text);
-    shape.survey = form.survey;
-    shape.valuelessForm = form.valuelessForm;
-    shape.valuelessText = form.valuelessText;
+    // The facts of the whole text, and every other reading of it, as a
+    // shape saw them.
+    auto factsOf = [&shape](FCTextShape const& seen) {
+        shape.facts = seen.facts;
+        shape.survey = seen.survey;
+        shape.valuelessForm = seen.valuelessForm;
+        shape.valuelessText = seen.valuelessText;
+    };
+    factsOf(form);
     Context advised = context;
     advised.sheet = &sheet;
     advised.shape = &shape;
     advised.run = next;
     if (!context.whole) {
         FCReadingSurvey const* survey = context.shape->survey;
-        Scan const* scan = nullptr;
         if (advice.editCount == 0 && sameDelimiters(load, run) && survey
             && survey->formatOf(next.decimalSeparator, next.thousandsSeparator) >= 0) {
             // The text as given, read at the run's delimiters in another
             // number format, orientation or title flag: its facts and every
             // other reading of it are those the survey counted as the text
             // was read (in the run's format, which the survey's first is).
-            shape.facts = context.shape->facts;
-            shape.survey = context.shape->survey;
-            shape.valuelessForm = context.shape->valuelessForm;
-            shape.valuelessText = context.shape->valuelessText;
+            factsOf(*context.shape);
         } else if (ZBRef<FCReadingSurvey> rebased = rebasedSurvey(context, advice, next, &shape.facts)) {
             // The text as given read at another delimiter, or saved with
             // tabs: a reading the survey counted.
             shape.survey = rebased;
         } else {
-            scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
+            Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next, shape.headLines);
             if (!scan)
                 return failed;
-            shape.facts = scan->shape.facts;
-            shape.survey = scan->shape.survey;
-            shape.valuelessForm = scan->shape.valuelessForm;
-            shape.valuelessText = scan->shape.valuelessText;
+            factsOf(scan->shape);
         }
         // The title flags a run recognises from the whole table: the end
         // of its first row and the start of its last row.
         FCReadFacts const& facts = shape.facts;
-        int32_t rowEnd = scan                                          ? scan->rowEndKind
-                         : facts.firstLineFields == facts.fields ? facts.firstLineEndKind
-                                                                       : kFCCellEmpty;
-        int32_t lastStart = scan ? scan->lastRowStartKind : facts.lastRowStartKind;
+        int32_t rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
         bool row = false, column = false;
-        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd, lastStart,
-                                     &row, &column);
+        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd,
+                                     facts.lastRowStartKind, &row, &column);
         if (next.titlesInFirstRow < 0)
             sheet.titlesInFirstRow = row;
         if (next.titlesInFirstColumn < 0)
@@ -1295,8 +1177,7 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
                        && !(sheet.titlesInFirstColumn && facts.untitledLines > 0);
         // (An XY or bubble chart draws no names of categories: a first
         // column of numbers there is its own rules'.)
-        bool hasX = false, hasSize = false;
-        fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
+        bool hasX = !fcPlotTypeHasCategories(context.takes.plotType);
         bool row = !hasX && sheet.titlesInFirstRow && facts.rowNumbers > 0 && facts.rowNumbers == facts.rowOthers;
         bool column = !hasX && sheet.titlesInFirstColumn && facts.columnNumbers > 0
                       && facts.columnNumbers == facts.columnOthers;
@@ -1376,18 +1257,17 @@ bool formatRival(Context const& context, Reading const& best, FCRawSheet const& 
         Load load = best.load;
         load.decimal = f.decimal;
         load.thousands = f.thousands;
-        FCRawSheet other;
-        FCTextShape otherSeen;
-        if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
-            || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
+        HeadScore scored;
+        FCRawSheet const& other = scored.sheet;
+        if (!scoreHead(scored, context, load, best.edits) || other.rowCount != head.rowCount
+            || other.columnCount != head.columnCount)
             continue;
-        FCReadingScore score = scoreView(other, scoreHead(other, otherSeen.facts, context, load, best.edits), context,
-                                         load, best.inRows, best.titleRow, best.titleColumn, run.titlesInFirstRow,
-                                         run.titlesInFirstColumn);
+        FCReadingScore score = scoreView(scored, context, load, best.inRows, best.titleRow, best.titleColumn,
+                                         run.titlesInFirstRow, run.titlesInFirstColumn);
         ZBStringW otherText;
         bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
                           && markedValue(context, load, best.edits, &otherText) == marked;
-        if (!score.sameFaults(best.score) || score.secondary != best.score.secondary || sameValues
+        if (score.primary != best.score.primary || score.secondary != best.score.secondary || sameValues
             || (fewerLikenesses && score.magnitudes >= best.score.magnitudes)
             || (found && score.magnitudes >= rival->score.magnitudes))
             continue;
@@ -1416,18 +1296,16 @@ bool formatRival(Context const& context, Reading const& best, FCRawSheet const& 
 // FCJudgement's; 0 for none.
 int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStringW* sample)
 {
-    FCRawSheet head;
-    FCTextShape seen;
-    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load, &seen))
+    HeadScore scored;
+    FCRawSheet const& head = scored.sheet;
+    if (!scoreHead(scored, context, best.load, best.edits))
         return 0;
     FCReading const& run = context.run;
-    HeadScore const scored = scoreHead(head, seen.facts, context, best.load, best.edits);
     Values values = valuesOf(head, best.titleRow, best.titleColumn);
     // A first line read as values by recognition, not by the run's word,
     // that may name the lines across it: read as names, it is the rival
     // where it scores alike and reads other values.
-    bool hasX = false, hasSize = false;
-    fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
+    bool hasX = !fcPlotTypeHasCategories(context.takes.plotType);
     auto lineRival = [&](bool row, bool names) {
         bool asValues = row ? !best.titleRow : !best.titleColumn;
         int32_t given = row ? run.titlesInFirstRow : run.titlesInFirstColumn;
@@ -1441,9 +1319,9 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
             return false;
         bool titleRow = row || best.titleRow;
         bool titleColumn = !row || best.titleColumn;
-        FCReadingScore score = scoreView(head, scored, context, best.load, best.inRows, titleRow, titleColumn,
+        FCReadingScore score = scoreView(scored, context, best.load, best.inRows, titleRow, titleColumn,
                                          row ? 1 : run.titlesInFirstRow, row ? run.titlesInFirstColumn : 1);
-        if (!score.sameFaults(best.score) || valuesOf(head, titleRow, titleColumn) == values)
+        if (score.primary != best.score.primary || valuesOf(head, titleRow, titleColumn) == values)
             return false;
         *rival = best;
         rival->score = score;
@@ -1492,9 +1370,8 @@ int loadsOf(Context const& context, Load* loads, int most)
     FCReading const& run = context.run;
     FCReadingSurvey const* survey = context.shape->survey;
     Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
-    Load delimiters[kFCSurveyDelimiters + 1];
-    int delimiterCount = 0;
-    delimiters[delimiterCount++] = own;
+    Load delimiters[kFCSurveyDelimiters + 1] = {own};
+    int delimiterCount = 1;
     bool marks = marksInFacts(context.shape->facts);
     bool apostrophes = context.shape->facts.apostropheNumbers > 0;
     for (int d = 0; survey && d < kFCSurveyDelimiters; ++d) {
@@ -1555,15 +1432,10 @@ FCJudgement judge(Context const& context, bool check)
     for (int i = 0; i < loadCount; ++i) {
         Load const& load = loads[i];
         bool runs = i == 0;
-        int changes = (sameDelimiters(load, run) ? 0 : 1) + (load.decimal != run.decimalSeparator)
-                      + (load.thousands != run.thousandsSeparator);
-        split[i] = scoreLoad(context, load, none, changes, ranking, runs ? &current : nullptr);
-        // A load splits quotes anywhere in the whole text.
-        Surveyed const surveyed = surveyedFacts(context, load, none);
-        if (surveyed.known && surveyed.whole.cells[kFCFactSplitQuote].cells(false, false) > 0)
-            split[i] = true;
-        // Without the run's own reading there is nothing to judge.
-        if (runs && !current.set)
+        split[i] = scoreLoad(context, load, none, ranking, runs ? &current : nullptr);
+        // Without the run's own reading (none of its load's) there is
+        // nothing to judge.
+        if (runs && ranking.count == 0)
             return judgement;
     }
     // Quotes split at a delimiter: the table saved with tabs as a
@@ -1576,8 +1448,7 @@ FCJudgement judge(Context const& context, bool check)
         FCEditList saved;
         saved.add(kFCEditTabSave, 0, quoted.delimiters);
         Load tabs = {ZBStringW(L'\t', 1), false, quoted.decimal, quoted.thousands};
-        int changes = 1 + (tabs.decimal != run.decimalSeparator) + (tabs.thousands != run.thousandsSeparator);
-        scoreLoad(context, tabs, saved, changes, ranking, nullptr);
+        scoreLoad(context, tabs, saved, ranking, nullptr);
     }
 
     // The best reading with the second one that reads a first line the
@@ -1632,18 +1503,25 @@ FCJudgement judge(Context const& context, bool check)
         return true;
     };
 
+    // A reading as the judgement's best one: its advice (the run's own
+    // reading advises nothing), and the fault that stays in it.
+    auto judgedAs = [&](Reading const& r) {
+        FCJudgement judged = judgement;
+        judged.best = adviceOf(r, run);
+        judged.highLine = r.score.highLine;
+        judged.lowLine = r.score.lowLine;
+        judged.stays = stayingFault(r.score, context);
+        namedLines(context, r.load, r.edits, judged.stays);
+        return judged;
+    };
+
     // The best readings in turn, until one whose advice is checked.
     bool rejected = false;
     for (int k = 0; k < ranking.count; ++k) {
         Reading const& b = ranking.kept[k];
-        if (!b.score.fewerFaults(current.score))
+        if (b.score.primary >= current.score.primary)
             break;
-        FCJudgement judged = judgement;
-        judged.best = adviceOf(b, run);
-        judged.highLine = b.score.highLine;
-        judged.lowLine = b.score.lowLine;
-        judged.stays = stayingFault(b.score, context);
-        namedLines(context, b.load, b.edits, judged.stays);
+        FCJudgement judged = judgedAs(b);
         // What is wrong with the run's reading: lines of one field that
         // another delimiter splits, else the first fault the best reading
         // mends.
@@ -1673,13 +1551,7 @@ FCJudgement judge(Context const& context, bool check)
     }
     // The run's own reading stands where no checked reading is better;
     // what stays is its own fault.
-    FCJudgement own = judgement;
-    own.best.series = current.score.series;
-    own.best.categories = current.score.categories;
-    own.highLine = current.score.highLine;
-    own.lowLine = current.score.lowLine;
-    own.stays = stayingFault(current.score, context);
-    namedLines(context, current.load, current.edits, own.stays);
+    FCJudgement own = judgedAs(current);
     own.found = own.stays;
     int fault = firstFault(kMendedOrder, current.score);
     if (rejected && own.found.fault == kFCFaultNone && fault != kFCFaultNone) {
@@ -1705,30 +1577,14 @@ void wordEdits(Context const& context, FCAdvisedReading& advice)
     for (int i = 0; i < advice.editCount; ++i) {
         if (advice.edits[i].kind != kFCEditDropHeaderCell)
             continue;
+        // The head edited up to the edit and through it: the two differ in
+        // the first line kept alone, which starts them.
         FCReading const& o = advice.options;
-        FCLineEditor before(advice.edits, i, o.delimiters, o.merge);
-        FCLineEditor through(advice.edits, i + 1, o.delimiters, o.merge);
-        ZBStringW const& head = context.shape->head;
-        wchar_t const* chars = head.getChars();
-        int length = head.getLength();
-        for (int at = 0; at < length;) {
-            int feed = at;
-            while (feed < length && chars[feed] != L'\n')
-                ++feed;
-            int end = feed > at && chars[feed - 1] == L'\r' ? feed - 1 : feed;
-            ZBStringW a, b;
-            bool kept = before.edit(chars + at, end - at, &a);
-            through.edit(chars + at, end - at, &b);
-            if (kept) {
-                // The first line kept: what the edit removed of its start.
-                ZBStringW removed;
-                if (a.getLength() >= b.getLength())
-                    removed.append(a.getChars(), a.getLength() - b.getLength());
-                advice.edits[i].text = removed;
-                break;
-            }
-            at = feed + 1;
-        }
+        ZBStringW before = fcEditedText(context.shape->head, advice.edits, i, o.delimiters, o.merge);
+        ZBStringW through = fcEditedText(context.shape->head, advice.edits, i + 1, o.delimiters, o.merge);
+        ZBStringW removed;
+        removed.append(before.getChars(), std::max(before.getLength() - through.getLength(), 0));
+        advice.edits[i].text = removed;
     }
 }
 
@@ -1794,16 +1650,10 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
         return judgement;
     }
     Scans scans;
-    Context context;
-    context.sheet = &sheet;
-    context.shape = &shape;
-    context.text = text;
-    context.run = run;
-    context.takes = takes;
-    context.scans = &scans;
     // The head holds the whole text where it holds every line that holds a
     // value.
-    context.whole = !shape.headCut && shape.facts.rows <= shape.headLines;
+    bool whole = !shape.headCut && shape.facts.rows <= shape.headLines;
+    Context context = {&sheet, &shape, text, run, takes, whole, &scans};
     FCJudgement judged = judge(context, true);
     wordEdits(context, judged.best);
     wordEdits(context, judged.rival);

@@ -407,9 +407,7 @@ int mode(int const* counts, int n)
 // numbers: a title line above the title of its one series.
 bool textOverNumbers(FCRawSheet const& sheet)
 {
-    if (sheet.rowCount < 4)
-        return false;
-    if (sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
+    if (sheet.rowCount < 4 || sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
         return false;
     for (int r = 1; r < sheet.rowCount; ++r) {
         if ((r > 1 && sheet.cellAt(r, 0)->kind == kFCCellText) || rowCells(sheet, r) > 1)
@@ -491,10 +489,12 @@ ZBStringW joinedTitles(FCRawSheet const& sheet, int a, int b, wchar_t delimiter)
     return line;
 }
 
-// Whether a line written anew is one a user can type: no longer than
+// Adds the edit that writes lines [first, first + count) (from 0) as the
+// one line text, where a user can type that line: no longer than
 // kFCMostWrittenChars, and without a character that ends or cuts a line
-// (a carriage return, a line feed, a zero), which a cell may hold.
-bool plainLine(ZBStringW const& text)
+// (a carriage return, a line feed, a zero), which a cell may hold. False
+// where it is no such line.
+bool addWritten(FCEditList& edits, int first, int count, ZBStringW const& text)
 {
     if (text.getLength() > kFCMostWrittenChars)
         return false;
@@ -503,7 +503,7 @@ bool plainLine(ZBStringW const& text)
         if (c == L'\r' || c == L'\n' || c == 0)
             return false;
     }
-    return true;
+    return edits.addLines(kFCEditReplaceLines, 0, text, first + 1, count);
 }
 
 // Whether row r holds a number in any cell.
@@ -542,32 +542,26 @@ bool isNoteRow(FCRawSheet const& sheet, int r)
 }
 
 // Adds a drop of lines [first, first + count) (from 0; count -1: to the
-// end) for reason, and marks them dropped (dropped[r] for each row r of
-// the head).
+// end) for reason, its text the first of them that holds something (its
+// cells apart by ';'), and marks them dropped (dropped[r] for each row r
+// of the head).
 void addDrop(FCRawSheet const& sheet, FCEditList& edits, bool* dropped, int first, int count, int reason)
 {
-    FCTextEdit edit;
-    edit.kind = kFCEditDropLines;
-    edit.line = first + 1;
-    edit.count = count;
-    edit.reason = reason;
     int last = count < 0 ? sheet.rowCount : first + count;
+    ZBStringW text;
     int width;
-    for (int r = first; r < last && r < sheet.rowCount && edit.text.isEmpty(); ++r) {
-        if (rowCells(sheet, r, &width) > 0) {
-            ZBStringW line;
-            for (int c = 0; c < width; ++c) {
-                if (c > 0)
-                    line.append(L";", 1);
-                ZBStringW cell = sheet.cellAt(r, c)->text();
-                line.append(cell.getChars(), cell.getLength());
-            }
-            edit.text = width == 1 ? sheet.cellAt(r, 0)->text() : line;
+    for (int r = first; r < last && r < sheet.rowCount && text.isEmpty(); ++r) {
+        rowCells(sheet, r, &width);
+        for (int c = 0; c < width; ++c) {
+            if (c > 0)
+                text.append(L";", 1);
+            ZBStringW cell = sheet.cellAt(r, c)->text();
+            text.append(cell.getChars(), cell.getLength());
         }
     }
     for (int r = first; r < last && r < sheet.rowCount && r < kFCHeadLines; ++r)
         dropped[r] = true;
-    edits.add(edit);
+    edits.addLines(kFCEditDropLines, reason, text, first + 1, count);
 }
 
 // Whether column c is empty in every line of the text: in the head, and
@@ -576,7 +570,7 @@ bool emptyColumn(FCRawSheet const& sheet, FCHeadForm const& form, int c)
 {
     if (!sheet.isColumnEmpty(c))
         return false;
-    return form.whole || (c < kFCHeldColumns && ((form.heldColumns >> c) & 1) == 0);
+    return form.whole || (c < kFCHeldColumns && ((form.facts->heldColumns >> c) & 1) == 0);
 }
 
 // The numbers of column c below the first row that count the lines from 0
@@ -615,24 +609,38 @@ bool labelColumn(FCRawSheet const& sheet, int c)
 // The header widths: whether the first row is a cell short of the rows
 // below it (titled rows whose first title stands in the corner), or a cell
 // long (a header over rows without titles, or a '#' header), as the lines
-// of the whole text below it show (form); nothing where quotes split cells,
-// whose lines are as long as their quoted cells' delimiters make them, or
-// where numbers are split at their thousands (form.splitNumbers). The first
-// row is the first line of the text kept.
-void headerWidths(FCRawSheet const& sheet, FCHeadForm const& form, bool* shortHeader, bool* longHeader)
+// of the whole text below its first full line show (facts); nothing where
+// quotes split cells, whose lines are as long as their quoted cells'
+// delimiters make them, or where numbers are split at their thousands
+// (FCReadFacts::splitLines). The first row is the first line of the text
+// kept.
+void headerWidths(FCRawSheet const& sheet, FCReadFacts const& facts, bool* shortHeader, bool* longHeader)
 {
     *shortHeader = *longHeader = false;
-    if (sheet.rowCount < 2 || form.splitQuotes || form.splitNumbers || form.firstFullWidth == 0)
+    if (sheet.rowCount < 2 || facts.cells[kFCFactSplitQuote].cells(false, false) > 0 || facts.splitLines > 0
+        || facts.firstFull < 0 || facts.firstFullWidth == 0)
         return;
     int width = 0;
     int cells = rowCells(sheet, 0, &width);
+    // The width most lines below the first full one have, against its
+    // own: a cell more (1), as many (0), a cell less (-1); 2 for another.
+    // Lines a cell wider (narrower) say the first line is a cell short
+    // (long) only where no line of values is as wide as it: such a line
+    // reads its values under the first line's titles as written, and the
+    // edit of the first line would set them under its neighbours' titles.
+    int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
+    int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
+    int rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
+                    : most == facts.widerLines                           ? (facts.asWideLines == 0 ? 1 : 2)
+                    : most == facts.narrowerLines                        ? (facts.asWideLines == 0 ? -1 : 2)
+                                                                         : 2;
     // The width of the rows below the first: the first full line's, and
     // theirs against it; a first row of one cell stands above the first
     // full line, which is then one of the rows below it.
     bool full = cells >= 2;
-    if (full ? form.rowsWider == 2 : form.rowsWider != 0)
+    if (full ? rowsWider == 2 : rowsWider != 0)
         return;
-    int commonWidth = full ? width + form.rowsWider : form.firstFullWidth;
+    int commonWidth = full ? width + rowsWider : facts.firstFullWidth;
     bool whole = cells == width;
     bool anyText = false;
     for (int c = 0; c < width; ++c)
@@ -641,8 +649,8 @@ void headerWidths(FCRawSheet const& sheet, FCHeadForm const& form, bool* shortHe
     int numbers = 0;
     double size = 0;
     bool steady = whole && lineNumbers(sheet, true, 0, 0, width, values, &numbers) && isSequence(values, numbers, &size);
-    bool titledRows = form.numberStarts == 0 && (full || form.firstFullStartKind != kFCCellNumber);
-    bool numberedRows = form.textStarts == 0 && (full || form.firstFullStartKind != kFCCellText);
+    bool titledRows = facts.numberStartLines == 0 && (full || facts.firstFullStartKind != kFCCellNumber);
+    bool numberedRows = facts.textStartLines == 0 && (full || facts.firstFullStartKind != kFCCellText);
     Cell::ShortChars buffer;
     Cell const& corner = *sheet.cellAt(0, 0);
     bool hash = corner.kind != kFCCellEmpty && corner.textChars(buffer)[0] == L'#';
@@ -795,12 +803,13 @@ int linesAbove(FCRawSheet const& sheet)
 
 } // namespace
 
-void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FCEditList& edits)
+FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole)
 {
+    FCEditList edits;
     int rows = sheet.rowCount;
     int width = commonWidth(sheet);
     if (rows < 2)
-        return;
+        return edits;
     bool dropped[kFCHeadLines] = {};
     int limit = rows < kFCHeadLines ? rows : kFCHeadLines;
 
@@ -813,20 +822,13 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
     ZBStringW header = sheet.cellAt(0, 0)->text();
     if (other != 0)
         header.replace(other, delimiter);
-    if (other != 0 && plainLine(header)) {
-        FCTextEdit edit;
-        edit.kind = kFCEditReplaceLines;
-        edit.line = 1;
-        edit.count = 1;
-        edit.text = header;
-        edits.add(edit);
-    } else {
+    if (other == 0 || !addWritten(edits, 0, 1, header)) {
         top = linesAbove(sheet);
         if (top > 0)
             addDrop(sheet, edits, dropped, 0, top, kFCStrayAbove);
     }
     if (width < 2)
-        return;
+        return edits;
 
     // Rules, and the first line repeated.
     int first = top;
@@ -885,12 +887,13 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
 
     // A second line of titles: the line after the first one kept holds
     // texts alone, where the lines below hold numbers.
-    int a = 0;
-    while (a < limit && (dropped[a] || rowCells(sheet, a) == 0))
-        ++a;
-    int b = a + 1;
-    while (b < limit && (dropped[b] || rowCells(sheet, b) == 0))
-        ++b;
+    auto kept = [&](int r) {
+        while (r < limit && (dropped[r] || rowCells(sheet, r) == 0))
+            ++r;
+        return r;
+    };
+    int a = kept(0);
+    int b = kept(a + 1);
     if (b + 1 < limit && rowCells(sheet, b) >= 1 && !rowHoldsNumbers(sheet, b) && rowHoldsNumbers(sheet, b + 1)
         && (sheet.cellAt(a, 0)->kind == kFCCellEmpty || sheet.cellAt(a, 0)->kind == kFCCellText)) {
         // Texts that name columns: one at least beside the first column
@@ -904,31 +907,22 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
             Cell::ShortChars buffer;
             named |= c > 0 && cell.kind == kFCCellText && !FCRawSheetParser::isMissingMark(cell.textChars(buffer));
         }
-        texts = texts && named;
-        int aCells = rowCells(sheet, a);
-        if (texts && aCells >= 2) {
-            if (delimiter == L' ') {
+        if (texts && named && rowCells(sheet, a) >= 2) {
+            if (delimiter == L' ')
                 addDrop(sheet, edits, dropped, b, 1, kFCStrayRepeat);
-            } else {
-                FCTextEdit edit;
-                edit.kind = kFCEditReplaceLines;
-                edit.line = a + 1;
-                edit.count = b - a + 1;
-                edit.text = joinedTitles(sheet, a, b, delimiter);
-                if (plainLine(edit.text))
-                    edits.add(edit);
-            }
+            else
+                addWritten(edits, a, b - a + 1, joinedTitles(sheet, a, b, delimiter));
         }
     }
+    return edits;
 }
 
-void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditList& edits)
+FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form)
 {
-    bool spaces = form.spaces;
-    bool cut = form.cut;
+    FCEditList edits;
     int columns = sheet.columnCount;
     if (sheet.rowCount < 1 || columns < 2)
-        return;
+        return edits;
     // Empty columns inside the table, the last first, as the lines read
     // before the delimiters at their ends go.
     int firstFull = 0;
@@ -943,10 +937,14 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     }
     if (firstFull > 0)
         edits.add(kFCEditDropFirstField);
-    if ((lastFull < columns - 1 && !cut) || (cut && form.emptyEnds))
+    // A corner shows no line's end: every line of the whole text ends with
+    // a delimiter.
+    FCReadFacts const& facts = *form.facts;
+    bool emptyEnds = facts.fullLines > 0 && facts.emptyEndLines == facts.fullLines;
+    if ((lastFull < columns - 1 && !form.cut) || (form.cut && emptyEnds))
         edits.add(kFCEditDropLastField);
     if (edits.count > 0 || sheet.rowCount < 2)
-        return;
+        return edits;
     // A column that numbers the lines before the columns the first line
     // names: a data frame's index (pandas counts from 0 under an empty
     // corner; R from 1 under the corner "" it writes, or in the frame it
@@ -970,27 +968,30 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditLi
     bool titles = labelColumn(sheet, 1)
                   || (emptyCorner && lineNumbers(sheet, false, 1, 1, sheet.rowCount, steps, &stepped) && stepped >= 3
                       && evenStep(steps, stepped) == 1);
-    bool index = (form.whole || form.indexLines) && counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
+    // Only where the first column of every line of a value after the first
+    // full one numbers the lines in steps of one may it be an index.
+    bool indexLines = facts.belowLines > 0 && facts.indexLines == facts.belowLines - 1;
+    bool index = (form.whole || indexLines) && counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
                  && sheet.cellAt(0, 1)->kind == kFCCellText
                  && ((titles && (counted >= 2 || (emptyCorner && first == 0) || (quotedCorner && first == 1)))
-                     || (counted >= 2 && (quotedCorner || (emptyCorner && (spaces || form.pairs)))));
+                     || (counted >= 2 && (quotedCorner || (emptyCorner && (form.spaces || form.pairs)))));
     if (index) {
         edits.add(kFCEditDropColumn, 1, corner.text());
-        return;
+        return edits;
     }
     // The first row's width, and numbers split at the spaces between their
     // groups.
     bool shortHeader, longHeader;
-    headerWidths(sheet, form, &shortHeader, &longHeader);
+    headerWidths(sheet, facts, &shortHeader, &longHeader);
     // Rows a cell wider than their first row whose numbers' groups stand
     // apart: one number each, not two cells.
-    bool groups = spaces && shortHeader && splitGroups(sheet);
-    if (groups)
+    if (shortHeader && form.spaces && splitGroups(sheet))
         edits.add(kFCEditGlueGroups);
     else if (shortHeader)
         edits.add(kFCEditShiftHeader);
     else if (longHeader)
         edits.add(kFCEditDropHeaderCell, 0, corner.text());
+    return edits;
 }
 
 void fcJudgeStockEdits(FCRawSheet const& sheet, FCEditList& edits)
@@ -1059,12 +1060,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
     int columns = sheet.columnCount;
     if (rows == 0 || columns == 0)
         return score;
-    // No reading mends bytes of another encoding: the fault weighs alike in
-    // each (its evidence is the text's, FCTextShape).
-    if (form.badBytes > 0)
-        score.add(kFCFaultBadBytes, kCell * (form.badBytes + form.badCuts));
-    FCEditList lineEdits;
-    fcJudgeLineEdits(sheet, L';', form.whole, lineEdits);
+    FCEditList const lineEdits = fcJudgeLineEdits(sheet, L';', form.whole);
     int width = commonWidth(sheet);
     int weightOfLine = kCell * (width > columns ? width : columns);
     for (int e = 0; e < lineEdits.count; ++e) {
@@ -1085,28 +1081,19 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             f.count = lines;
             continue;
         }
-        int fault = edit.reason == kFCStrayEmpty ? kFCFaultEmptyLines : kFCFaultStrayLines;
-        FCScoredFault& f = score.add(fault, weightOfLine * (lines > 0 ? lines : 1));
-        if (f.line == 0) {
-            f.line = edit.line;
-            f.form = edit.reason;
-            f.sample = edit.text;
-        }
-        f.count += lines;
+        score.addLines(edit.reason == kFCStrayEmpty ? kFCFaultEmptyLines : kFCFaultStrayLines,
+                       weightOfLine * (lines > 0 ? lines : 1), lines, edit.line, edit.reason, edit.text);
     }
 
     // The fields' faults: empty columns, an index column, the first row's
     // width.
-    FCEditList fieldEdits;
-    fcJudgeFieldEdits(sheet, form, fieldEdits);
+    FCEditList const fieldEdits = fcJudgeFieldEdits(sheet, form);
     for (int e = 0; e < fieldEdits.count; ++e) {
         FCTextEdit const& edit = fieldEdits.edits[e];
         switch (edit.kind) {
         case kFCEditDropFirstField:
-            score.add(kFCFaultStartDelimiter, kCell * rows);
-            break;
         case kFCEditDropLastField:
-            score.add(kFCFaultEndDelimiter, kCell * rows);
+            score.add(edit.kind == kFCEditDropFirstField ? kFCFaultStartDelimiter : kFCFaultEndDelimiter, kCell * rows);
             break;
         case kFCEditDropColumn: {
             bool index = !edit.text.isEmpty() || edit.column == 1;
@@ -1116,14 +1103,12 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             break;
         }
         case kFCEditShiftHeader:
-        case kFCEditGlueGroups:
-            // Groups of thousands read as fields make the rows a cell
-            // longer than their first row.
-            score.add(kFCFaultShortHeader, kCell * width).sample = sheet.cellAt(0, 0)->text();
+        case kFCEditGlueGroups: // groups of thousands read as fields make the rows a cell longer than the first
+        case kFCEditDropHeaderCell: {
+            int fault = edit.kind == kFCEditDropHeaderCell ? kFCFaultLongHeader : kFCFaultShortHeader;
+            score.add(fault, kCell * width).sample = sheet.cellAt(0, 0)->text();
             break;
-        case kFCEditDropHeaderCell:
-            score.add(kFCFaultLongHeader, kCell * width).sample = sheet.cellAt(0, 0)->text();
-            break;
+        }
         default:
             break;
         }
@@ -1303,11 +1288,8 @@ bool isTitleLine(FCRawSheet const& sheet, bool row, int from, int to, int lines,
             ++values;
         }
     }
-    if (titles > values) {
-        *sample = first;
-        return true;
-    }
-    return false;
+    *sample = first;
+    return titles > values;
 }
 
 // Whether a sheet is a table of records: a first row of names (texts, two
@@ -1359,9 +1341,7 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
         if (numbers++ == 0)
             *sample = cell.text();
     }
-    if (numbers == 0)
-        return 0;
-    if (!fcJudgeLabelLine(sheet, row, from, to, lines))
+    if (numbers == 0 || !fcJudgeLabelLine(sheet, row, from, to, lines))
         return numbers;
     return unnamed ? 1 : 0;
 }
@@ -1370,23 +1350,20 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
 // (past the title lines the flags give), whatever the orientation: words,
 // missing values' marks aside, numbers read in part or with marks passed
 // over, dates written with dots, split quotes, a pie's negative values.
-// rows: the table's rows, which weigh a table without values; decimal and
-// thousands: the reading's separators, against which the marks before
-// three digits are judged by what the whole numbers of their series make of
-// them (FCReadFacts::rowsForThousands).
+// The table's rows weigh a table without values; the marks before three
+// digits are judged against the reading's separators by what the whole
+// numbers of their series make of them (FCReadFacts::rowsForThousands).
 // The magnitudes of numbers are compared within one quantity only: the
 // lines across a first column or row of periods (FCReadFacts::
-// columnPeriods), else the series the reading reads (inRows: its rows,
-// else its columns).
-// otherFormat: the format is another than the run's, and the cells of the
-// title lines it reads in part or against their form count too.
-FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, bool inRows, int rows,
-                          FCChartTakes const& takes, wchar_t decimal, wchar_t thousands, bool otherFormat)
+// columnPeriods), else the series the reading reads.
+// A format other than the run's counts the cells of the title lines it
+// reads in part or against their form too. Added to score, whose evidence
+// of a fault stands.
+void scoreFacts(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore& score)
 {
-    FCReadingScore score;
-    bool hasX = false;
-    bool hasSize = false;
-    fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
+    FCReadFacts const& facts = *view.facts;
+    bool titleRow = view.titleRow, titleColumn = view.titleColumn;
+    bool hasX = !fcPlotTypeHasCategories(takes.plotType);
     auto cells = [&](int fact) { return facts.cells[fact].cells(titleRow, titleColumn); };
     // The first cell of the facts given, line by line.
     auto firstOf = [&](int a, int b) {
@@ -1423,7 +1400,7 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
     // values have).
     int64_t words = cells(kFCFactWord) + (hasX ? 0 : cells(kFCFactDate));
     int64_t numbers = cells(kFCFactNumber) + (hasX ? cells(kFCFactDate) : 0);
-    int64_t lines = rows > 1 ? rows : 1;
+    int64_t lines = view.rows > 1 ? view.rows : 1;
     FCFactCell const* firstWord = firstOf(kFCFactWord, hasX ? -1 : kFCFactDate);
     // A reading of no values: the numbers it reads as names are lost too.
     if (words + numbers == 0)
@@ -1436,8 +1413,8 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
     if (fcIsPiePlotType(takes.plotType))
         cellFault(kFCFaultNegativeSlices, kFCFactNegative);
     cellFault(kFCFaultDottedDates, kFCFactDottedDate);
-    cellFault(kFCFaultCutNumbers, kFCFactCut, otherFormat);
-    cellFault(kFCFaultLooseMarks, kFCFactLooseMark, otherFormat);
+    cellFault(kFCFaultCutNumbers, kFCFactCut, view.otherFormat);
+    cellFault(kFCFaultLooseMarks, kFCFactLooseMark, view.otherFormat);
     cellFault(kFCFaultGluedNumbers, kFCFactLooseSpace);
 
     // Quotes split at a delimiter, wherever they stand.
@@ -1450,7 +1427,7 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
     if (facts.heldCharacters > 0) {
         FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell * facts.heldCharacters);
         FCFactCell const* first = facts.cells[kFCFactHeld].firstCell(false, false);
-        if (first)
+        if (first && f.sample.isEmpty())
             f.sample = first->text;
     }
 
@@ -1490,11 +1467,11 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
         // The parser drops the thousands separator first; a point that
         // separates nothing is still read as the decimal point.
         wchar_t mark = static_cast<wchar_t>(marked->what);
-        bool asThousands = mark == thousands;
-        bool asDecimals = !asThousands && (mark == decimal || mark == L'.');
+        bool asThousands = mark == view.sheet->parser.thousandsSeparator;
+        bool asDecimals = !asThousands && (mark == view.sheet->parser.decimalSeparator || mark == L'.');
         bool columnOfPeriods = facts.columnPeriods > 0 && facts.columnOthers == 0;
         bool rowOfPeriods = facts.rowPeriods > 0 && facts.rowOthers == 0;
-        bool quantityRows = columnOfPeriods != rowOfPeriods ? rowOfPeriods : inRows;
+        bool quantityRows = columnOfPeriods != rowOfPeriods ? rowOfPeriods : view.inRows;
         int64_t thousandLines = quantityRows ? facts.rowsForThousands : facts.columnsForThousands;
         int64_t decimalLines = quantityRows ? facts.rowsForDecimals : facts.columnsForDecimals;
         bool forThousands = thousandLines > 0 && decimalLines == 0;
@@ -1504,7 +1481,6 @@ FCReadingScore scoreFacts(FCReadFacts const& facts, bool titleRow, bool titleCol
         else if (asThousands && forDecimals)
             add(kFCFaultDecimalsAsGroups, kCell * three, three, marked, false);
     }
-    return score;
 }
 
 } // namespace
@@ -1520,14 +1496,11 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
     int r0 = view.titleRow ? 1 : 0;
     int c0 = view.titleColumn ? 1 : 0;
 
-    bool hasX = false;
-    bool hasSize = false;
+    bool hasX = false, hasSize = false;
     fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
 
     // The cells where values stand.
-    bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    score.join(scoreFacts(*view.facts, view.titleRow, view.titleColumn, view.inRows, view.rows, takes,
-                          sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator, view.otherFormat));
+    scoreFacts(view, takes, score);
 
     // A first line (row 0 where row, else column 0) of titles read as
     // values, or of values read as titles (not a line of labels, which
@@ -1573,16 +1546,14 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // What the chart kind takes: series of many values, whole series of
     // an XY or bubble chart, the four prices of a stock day.
-    int allRows = view.rows - r0;
-    int allColumns = view.columns - c0;
-    int seriesLines = view.inRows ? allRows : allColumns;
-    int categories = view.inRows ? allColumns : allRows;
+    int seriesLines = view.inRows ? view.rows - r0 : view.columns - c0;
+    int categories = view.inRows ? view.columns - c0 : view.rows - r0;
     score.series = seriesLines;
     score.categories = categories;
     bool area = takes.plotType == kFCPlotArea && !takes.areaOption;
     // A stock table of one day is a chart of one day: its lines are the
     // prices, counted on their own.
-    bool many = pie || (takes.plotType == kFCPlotLine && !takes.stock) || area || hasX;
+    bool many = fcIsPiePlotType(takes.plotType) || (takes.plotType == kFCPlotLine && !takes.stock) || area || hasX;
     if (seriesLines >= 2 && categories == 1) {
         if (many)
             score.add(kFCFaultOneValue, kCell * seriesLines).count = seriesLines;

@@ -76,32 +76,19 @@ struct FCReadingScore {
         (fcIsMagnitudeFault(fault) ? magnitudes : primary) += weight;
         return faults[fault];
     }
-    bool has(int fault) const { return faults[fault].weight > 0; }
-    // Whether this score has fewer faults than other: fewer weights of
-    // cells and lines (magnitudes aside).
-    bool fewerFaults(FCReadingScore const& other) const { return primary < other.primary; }
-    bool sameFaults(FCReadingScore const& other) const { return primary == other.primary; }
-
-    // Adds the faults of more: their weights, and their evidence where
-    // this score has none of that fault (a word's sample replaces it).
-    void join(FCReadingScore const& more)
+    // Adds a fault of count lines, their first one's line (from 1), what it
+    // holds (kFCStray*) and its text the evidence where the fault has none.
+    void addLines(int fault, int64_t weight, int64_t count, int line, int form, ZBStringW const& sample)
     {
-        for (int i = 0; i < kFCScoredFaults; ++i) {
-            FCScoredFault const& m = more.faults[i];
-            if (m.weight == 0)
-                continue;
-            FCScoredFault& f = add(i, m.weight);
-            if (f.sample.isEmpty() || m.textSample) {
-                f.sample = m.sample;
-                f.sampleEnd = m.sampleEnd;
-                f.value = m.value;
-                f.textSample = m.textSample;
-                f.line = m.line;
-                f.column = m.column;
-            }
-            f.count += m.count;
+        FCScoredFault& f = add(fault, weight);
+        if (f.line == 0) {
+            f.line = line;
+            f.form = form;
+            f.sample = sample;
         }
+        f.count += count;
     }
+    bool has(int fault) const { return faults[fault].weight > 0; }
 };
 
 // One reading of a head sheet to score.
@@ -147,6 +134,18 @@ struct FCEditList {
         edit.text = text;
         return add(edit);
     }
+    // Adds an edit of lines of kind: why (kFCStray*; 0 for none), the
+    // lines [line, line + count) where it names them, and a text.
+    bool addLines(int32_t kind, int32_t reason, ZBStringW const& text, int32_t line = 0, int32_t count = 0)
+    {
+        FCTextEdit edit;
+        edit.kind = kind;
+        edit.line = line;
+        edit.count = count;
+        edit.reason = reason;
+        edit.text = text;
+        return add(edit);
+    }
 };
 
 // The edits of whole lines a head sheet calls for: lines of one cell above
@@ -154,52 +153,27 @@ struct FCEditList {
 // lines, notes, a repeated first line, a second table, a second line of
 // titles. The delimiter is the one the load's lines are written with;
 // whole: the head holds the whole text (so its last lines are the table's).
-void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FCEditList& edits);
+FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole);
 
 // How a head sheet was read, for the faults and edits of its fields.
 struct FCHeadForm {
-    bool cut = false;         // the head is the table's corner (no line's end is in it)
-    bool whole = false;       // the head holds the whole text (its last lines are the table's)
-    bool splitQuotes = false; // its cells split quotes, so that its lines' widths tell nothing of its header
-    bool spaces = false;      // it was read at runs of spaces (a printed table)
-    bool pairs = false;       // the chart draws X values (an XY or bubble chart), which name no category
-    // Every line of two cells or more of the whole text ends with a
-    // delimiter (what a corner, cut, does not show).
-    bool emptyEnds = false;
-    // Lines wider than the first hold numbers split at the commas between
-    // their thousands: no edit of the first row's width reads them.
-    bool splitNumbers = false;
-    // The lines of the whole text after its first line of two cells or
-    // more (FCReadFacts): the width most of them have against that line's
-    // (1: a cell wider, 0: as wide, -1: a cell narrower, 2: another), the
-    // lines whose first cell holds a number and a text; the first full
-    // line's width and first cell's kind. The first row's width is judged
-    // by them.
-    int32_t rowsWider = 0;
-    int32_t firstFullWidth = 0;
-    int32_t firstFullStartKind = 0;
-    int64_t numberStarts = 0;
-    int64_t textStarts = 0;
-    // The whole text's bytes that are no part of a UTF-8 character, and the
-    // cells of numbers read up to one (FCTextShape): a fault of the text
-    // that every reading of it shares.
-    int64_t badBytes = 0;
-    int64_t badCuts = 0;
-    // The columns of the whole text that hold something (FCReadFacts::
-    // heldColumns): a column empty in the head is empty only where the
-    // lines beyond it leave it empty too. All ones where not known.
-    uint64_t heldColumns = ~uint64_t(0);
-    // The first column of every line of a value after the first full one
-    // numbers the lines in steps of one (FCReadFacts::indexLines): only
-    // then may it be an index.
-    bool indexLines = false;
+    bool cut = false;    // the head is the table's corner (no line's end is in it)
+    bool whole = false;  // the head holds the whole text (its last lines are the table's)
+    bool spaces = false; // it was read at runs of spaces (a printed table)
+    bool pairs = false;  // the chart draws X values (an XY or bubble chart), which name no category
+    // The facts of its reading of the whole text (not owned): the lines
+    // after its first line of two cells or more judge the first row's
+    // width, the columns that hold something which of the head's empty
+    // columns are empty in every line, the first column whether it may be
+    // an index.
+    FCReadFacts const* facts = nullptr;
 };
 
 // The edits of the fields of every line a head sheet calls for (its lines
 // edited already): empty columns, a column that numbers the lines, a first
 // row a cell short or long, spaces between the groups of numbers (merged
 // spaces only).
-void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditList& edits);
+FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form);
 
 // The columns to remove from a stock table whose series are its columns
 // (its first row and column titles), so that the four left are prices of
@@ -214,7 +188,7 @@ void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits);
 // The faults of a head that its readings share, whatever their orientation
 // and title flags: the faults its edits would mend, cells holding another
 // reading's delimiter or rules, numbers of one column glued across
-// spaces, bytes of the text that are no part of a UTF-8 character.
+// spaces.
 FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form);
 
 // Scores one reading of the head, from the faults its head gives every
