@@ -165,7 +165,9 @@ char const* const kMissingWords[] = {
 // Whether c (not 0, an empty slot) separates the date fields of parser.
 bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
 {
-    return wmemchr(parser.dateSeparators, c, 4) != nullptr;
+    // Four tests in line: a call to search four characters costs more.
+    wchar_t const* separators = parser.dateSeparators;
+    return c == separators[0] || c == separators[1] || c == separators[2] || c == separators[3];
 }
 
 // Makes *form kFCMarksThree with mark where the number's first run of digits

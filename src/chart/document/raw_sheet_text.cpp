@@ -2483,7 +2483,9 @@ int FCRawSheet::ruleCharacters(wchar_t const* text)
     int n = 0;
     for (wchar_t const* p = text; *p; ++p) {
         // Colons are markdown's alignment; the last three draw boxes.
-        if (wcschr(L"-=+|:_~*\u2500\u2502\u253C", *p))
+        wchar_t c = *p;
+        if (c == L'-' || c == L'=' || c == L'+' || c == L'|' || c == L':' || c == L'_' || c == L'~' || c == L'*'
+            || c == 0x2500 || c == 0x2502 || c == 0x253C)
             ++n;
         else if (!iswspace(static_cast<wint_t>(*p)))
             return 0;
