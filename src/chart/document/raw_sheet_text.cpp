@@ -813,7 +813,7 @@ public:
                 appendDecoded(begin, shortEnd(begin, end), facts.ruleText);
             }
         }
-        secondTable(line, begin, end, value, cells, rule);
+        bool repeat = false;
         if (line == 0) {
             m_firstNumber = m_numbers > 0;
             m_firstBegin = begin;
@@ -824,11 +824,14 @@ public:
             m_firstHash = m_stable ? 0 : hashOf(begin, end);
         } else if (!m_firstNumber && value && end - begin == m_firstLength
                    && (m_stable ? std::equal(begin, end, m_firstBegin) : hashOf(begin, end) == m_firstHash)) {
+            repeat = true;
             if (facts.repeatLines++ == 0) {
                 facts.firstRepeat = line;
                 appendDecoded(begin, shortEnd(begin, end), facts.repeatText);
             }
         }
+        // The first line repeated (a page's top) starts no second table.
+        secondTable(line, begin, end, value, cells, rule || repeat);
         // The last line of two cells or more, and the notes after it.
         if (cells >= 2) {
             facts.lastFull = line;
@@ -886,9 +889,10 @@ private:
     }
 
     // The line `line` ([begin, end)) as the start of a second table
-    // (FCReadFacts::secondTable): its titles wait for the line after
-    // them, which holds a number where they are a table's.
-    void secondTable(int32_t line, C const* begin, C const* end, bool value, int cells, bool rule)
+    // (FCReadFacts::secondTable; stray: a rule or the first line repeated,
+    // no titles): its titles wait for the line after them, which holds a
+    // number where they are a table's.
+    void secondTable(int32_t line, C const* begin, C const* end, bool value, int cells, bool stray)
     {
         FCReadFacts& facts = *m_facts;
         if (m_tableTitles >= 0 && m_numbers > 0 && facts.secondTable < 0) {
@@ -905,7 +909,7 @@ private:
                 m_emptyFrom = line;
             return;
         }
-        if (m_emptyFrom >= 0 && cells >= 2 && m_numbers == 0 && !rule && facts.secondTable < 0) {
+        if (m_emptyFrom >= 0 && cells >= 2 && m_numbers == 0 && !stray && facts.secondTable < 0) {
             m_tableTitles = m_emptyFrom;
             m_tableText = ZBStringW();
             appendDecoded(begin, shortEnd(begin, end), m_tableText);

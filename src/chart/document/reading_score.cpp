@@ -863,7 +863,9 @@ FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool who
         bool notes = whole;
         for (int k = end; k < limit && notes; ++k)
             notes = dropped[k] || rowCells(sheet, k) <= 1;
-        bool secondTable = r > first && !rowHoldsNumbers(sheet, end) && end + 1 < limit
+        // The first line repeated (a page's top, dropped above) starts
+        // none.
+        bool secondTable = r > first && !dropped[end] && !rowHoldsNumbers(sheet, end) && end + 1 < limit
                            && rowHoldsNumbers(sheet, end + 1) && rowCells(sheet, end) >= 2;
         if (r > first && (notes || secondTable)) {
             addDrop(sheet, edits, dropped, r, -1, notes ? kFCStrayNote : kFCStraySecondTable);

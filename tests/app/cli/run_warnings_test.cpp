@@ -1086,8 +1086,20 @@ TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
             Outcome outcome = followWarning(label + " below", "column", first + second, {}, wanted, file);
             EXPECT_EQ(outcome, kClosedByEdit) << label;
             // Inside the table: after its second row, about the head's end
-            // and in its middle.
+            // and in its middle. The first line repeated there after an
+            // empty line (a page's top) is no second table: it is named as
+            // the first line again, and no row after it is moved.
             for (int at : {2, 38, 43, rows / 2}) {
+                if (at < rows && second == narrower) {
+                    std::string paged = "Month;Sales;Costs\n";
+                    for (int i = 0; i < rows; ++i)
+                        paged += (i == at ? std::string("\nMonth;Sales;Costs\n") : "") + row(i);
+                    SCOPED_TRACE(label + ", the first line repeated before row " + std::to_string(at));
+                    Read read = readCommandLine("column", paged, {}, file);
+                    EXPECT_NE(read.warning.find("(the first line again)"), std::string::npos) << read.warning;
+                    EXPECT_EQ(read.warning.find("second table"), std::string::npos) << read.warning;
+                    EXPECT_EQ(read.warning.find("every line from"), std::string::npos) << read.warning;
+                }
                 if (at >= rows || (second == asWide))
                     continue;
                 std::string text = "Month;Sales;Costs\n";
