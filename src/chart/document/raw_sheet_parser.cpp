@@ -264,11 +264,14 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     wchar_t const thousands = parser.thousandsSeparator;
     // A number in double quotes, as spreadsheets and data tools quote
     // every cell, reads as the number inside them: the number rule passes
-    // the quotes over.
-    if (length >= 3 && fieldChar(*begin) == L'"' && fieldChar(end[-1]) == L'"' && decimal != L'"'
-        && thousands != L'"') {
-        ++begin;
-        --end;
+    // the quotes over. So it does a quote at one end only, where a quoted
+    // cell was split at a delimiter it holds ('"9' and '150.35"' of
+    // "9,150.35").
+    if (decimal != L'"' && thousands != L'"') {
+        begin += fieldChar(*begin) == L'"';
+        end -= end > begin && fieldChar(end[-1]) == L'"';
+        if (end == begin)
+            return false;
     }
     // A separator that is a digit or a sign would take characters of the
     // form out of the number.

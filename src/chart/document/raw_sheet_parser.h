@@ -193,10 +193,11 @@ public:
     // separator, and separates no date or time fields, as no space does).
     // Wide fields may hold a minus sign (U+2212) for '-' and no-break
     // spaces (U+00A0, U+202F); narrow ones only ASCII. Either may stand in
-    // double quotes, which the number rule passes over. Such a text is never
-    // a date, and *value receives the number parseText finds in it, and
-    // *form (when given) the form parseText finds. False otherwise, *value
-    // and *form untouched: the field goes through parseText.
+    // double quotes, or hold one at one end only, which the number rule
+    // passes over. Such a text is never a date, and *value receives the
+    // number parseText finds in it, and *form (when given) the form
+    // parseText finds. False otherwise, *value and *form untouched: the
+    // field goes through parseText.
     bool parsePlainNumber(char const* begin, char const* end, double* value, FCNumberForm* form = nullptr) const;
     bool parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value,
                           FCNumberForm* form = nullptr) const;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <type_traits>
 #include <sys/stat.h>
 
 #include "base/byte_order_mark.h"
@@ -524,23 +525,34 @@ private:
 
 // The characters of a field of plain number form (ASCII, at most
 // kFCNumberBufferChars of them, so no sequence to decode or cut), taken as
-// they are; empty when memory ran out.
-ZBStringW plainText(char const* begin, char const* end)
+// they are into chars and ended by a zero.
+template <class C>
+wchar_t const* plainChars(C const* begin, C const* end, wchar_t (&chars)[kFCNumberBufferChars + 1])
 {
-    wchar_t chars[kFCNumberBufferChars];
     int length = static_cast<int>(end - begin);
     for (int i = 0; i < length; ++i)
-        chars[i] = static_cast<unsigned char>(begin[i]);
+        chars[i] = static_cast<std::make_unsigned_t<C>>(begin[i]);
+    chars[length] = 0;
+    return chars;
+}
+
+// The same as a text; empty when memory ran out.
+template <class C>
+ZBStringW plainText(C const* begin, C const* end)
+{
+    wchar_t chars[kFCNumberBufferChars + 1];
     ZBStringW text;
-    text.append(chars, length);
+    text.append(plainChars(begin, end, chars), static_cast<int>(end - begin));
     return text;
 }
 
-ZBStringW plainText(wchar_t const* begin, wchar_t const* end)
+// Whether a field holds a double quote at one end only: half of a quoted
+// cell split at a delimiter it holds. It may read as a plain number, but the
+// facts read its characters, which may open or close the quote.
+template <class C>
+bool quotedAtOneEnd(C const* begin, C const* end)
 {
-    ZBStringW text;
-    text.append(begin, static_cast<int>(end - begin));
-    return text;
+    return end > begin && (begin[0] == C('"')) != (end[-1] == C('"'));
 }
 
 // Stores the field of plain number form [begin, end) as the cell's text; a
@@ -1696,8 +1708,13 @@ private:
         f = Field();
         if (end <= begin)
             return false;
-        if (m_parsers[0].parsePlainNumber(begin, end, &f.value, &f.form)) {
+        double number = 0;
+        FCNumberForm form;
+        bool plain = m_parsers[0].parsePlainNumber(begin, end, &number, &form);
+        if (plain && !quotedAtOneEnd(begin, end)) {
             f.kind = kFCCellNumber;
+            f.value = number;
+            f.form = form;
             f.plain = true;
             return true;
         }
@@ -1720,6 +1737,12 @@ private:
             // its start reads as (no cell read in part of the number
             // formats).
             f.kind = kFCCellText;
+            return true;
+        }
+        if (plain) {
+            f.kind = kFCCellNumber;
+            f.value = number;
+            f.form = form;
             return true;
         }
         m_parsers[0].parseText(chars, &f.value, &f.kind, &f.passed, &f.form);
@@ -2246,10 +2269,12 @@ public:
                     // in registers.
                     auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
                     int length = static_cast<int>(fieldEnd - q);
-                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text))
+                    wchar_t held[kFCNumberBufferChars + 1];
+                    wchar_t const* chars = quotedAtOneEnd(q, fieldEnd) ? plainChars(q, fieldEnd, held) : nullptr;
+                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, chars, length, text))
                         return false;
                     if (m_survey
-                        && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
+                        && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, chars,
                                               length, text))
                         return false;
                 }

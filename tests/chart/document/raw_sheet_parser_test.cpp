@@ -288,7 +288,7 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
          0,
          nullptr,
          {"12", "-3.25", "+.5", "7.", "0", "00012", "2024", "1,234", "-1,234.56", "12,345,678.9", "+1,000", "5,127",
-          "-1,001"}},
+          "-1,001", "\"9", "150.35\"", "\"-12\""}},
         {"comma decimal", L',', L'.', 0, nullptr, {"0,25", "-12,5", "1.234,56", "-1.234", "12.345.678,9"}},
         {"apostrophes for thousands", L'.', L'\'', 0, nullptr, {"1'234.50", "-12'345"}},
         {"apostrophe for decimals", L'\'', L',', 0, nullptr, {"1'5", "1,234'5"}},
@@ -317,7 +317,10 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
         "1,234,56", "1,234.5,6", "1.234,56", "-1.234", "12.345.678,9", "1'234.50", "-12'345", "1'5", "1,234'5",
         "1/234", "1:234", "1 234", "1,234 ", "-12 345.5", "1 234,56", "1 2345", "1 234,567.5",
         // Minus signs and no-break spaces as spreadsheets write them.
-        "\xE2\x88\x92" "1\xE2\x80\xAF" "234,56", "12\xC2\xA0" "345", "\xE2\x88\x92" "5", "1\xE2\x80\x87" "234"};
+        "\xE2\x88\x92" "1\xE2\x80\xAF" "234,56", "12\xC2\xA0" "345", "\xE2\x88\x92" "5", "1\xE2\x80\x87" "234",
+        // Quotes at one end, both, or more.
+        "\"9", "150.35\"", "\"-12\"", "\"", "\"\"", "\"\"\"", "\"\"5", "5\"\"", "\"2024", "12\"5", "\"1,234",
+        "234\""};
     for (Setting const& s : settings) {
         SCOPED_TRACE(s.name);
         FCRawSheetParser parser;
@@ -562,9 +565,16 @@ TEST(RawSheetParser, ShortcutReadsGeneratedNumbersAsParseText)
             }
             if (text.empty())
                 continue;
-            // Some in double quotes, as spreadsheets quote every cell.
-            if (next(6) == 0)
+            // Some in double quotes, as spreadsheets quote every cell, and
+            // some with a quote at one end only, the halves of a quoted
+            // cell split at a delimiter it holds.
+            uint32_t quoted = next(12);
+            if (quoted < 2)
                 text = "\"" + text + "\"";
+            else if (quoted == 2)
+                text = "\"" + text;
+            else if (quoted == 3)
+                text += "\"";
             SCOPED_TRACE(text);
             ZBStringW wide(text.c_str());
             double expected = 0;
