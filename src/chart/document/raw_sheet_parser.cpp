@@ -267,9 +267,9 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     // the quotes over. So it does a quote at one end only, where a quoted
     // cell was split at a delimiter it holds ('"9' and '150.35"' of
     // "9,150.35").
-    if (decimal != L'"' && thousands != L'"') {
-        begin += fieldChar(*begin) == L'"';
-        end -= end > begin && fieldChar(end[-1]) == L'"';
+    if ((*begin == C('"') || end[-1] == C('"')) && decimal != L'"' && thousands != L'"') {
+        begin += *begin == C('"');
+        end -= end > begin && end[-1] == C('"');
         if (end == begin)
             return false;
     }

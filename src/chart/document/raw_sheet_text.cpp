@@ -525,30 +525,28 @@ private:
 
 // The characters of a field of plain number form (ASCII, at most
 // kFCNumberBufferChars of them, so no sequence to decode or cut), taken as
-// they are into chars and ended by a zero.
-template <class C>
-wchar_t const* plainChars(C const* begin, C const* end, wchar_t (&chars)[kFCNumberBufferChars + 1])
+// they are; empty when memory ran out.
+ZBStringW plainText(char const* begin, char const* end)
 {
+    wchar_t chars[kFCNumberBufferChars];
     int length = static_cast<int>(end - begin);
     for (int i = 0; i < length; ++i)
-        chars[i] = static_cast<std::make_unsigned_t<C>>(begin[i]);
-    chars[length] = 0;
-    return chars;
+        chars[i] = static_cast<unsigned char>(begin[i]);
+    ZBStringW text;
+    text.append(chars, length);
+    return text;
 }
 
-// The same as a text; empty when memory ran out.
-template <class C>
-ZBStringW plainText(C const* begin, C const* end)
+ZBStringW plainText(wchar_t const* begin, wchar_t const* end)
 {
-    wchar_t chars[kFCNumberBufferChars + 1];
     ZBStringW text;
-    text.append(plainChars(begin, end, chars), static_cast<int>(end - begin));
+    text.append(begin, static_cast<int>(end - begin));
     return text;
 }
 
 // Whether a field holds a double quote at one end only: half of a quoted
 // cell split at a delimiter it holds. It may read as a plain number, but the
-// facts read its characters, which may open or close the quote.
+// facts read its characters, which open or close the quote.
 template <class C>
 bool quotedAtOneEnd(C const* begin, C const* end)
 {
@@ -1708,15 +1706,10 @@ private:
         f = Field();
         if (end <= begin)
             return false;
-        double number = 0;
-        FCNumberForm form;
-        bool plain = m_parsers[0].parsePlainNumber(begin, end, &number, &form);
-        if (plain && !quotedAtOneEnd(begin, end)) {
+        if (m_parsers[0].parsePlainNumber(begin, end, &f.value, &f.form)) {
             f.kind = kFCCellNumber;
-            f.value = number;
-            f.form = form;
             f.plain = true;
-            return true;
+            return !quotedAtOneEnd(begin, end) || quotedHalf(begin, end, goesOn, own, f, scan);
         }
         if (!charsOf(begin, end, m_text, goesOn))
             return fail();
@@ -1739,13 +1732,26 @@ private:
             f.kind = kFCCellText;
             return true;
         }
-        if (plain) {
-            f.kind = kFCCellNumber;
-            f.value = number;
-            f.form = form;
-            return true;
-        }
         m_parsers[0].parseText(chars, &f.value, &f.kind, &f.passed, &f.form);
+        return true;
+    }
+
+    // A plain number with a double quote at one end only, read by
+    // readField (f): the facts read its characters, which open or close the
+    // quote, and where it glues fields of another reading it is a text, as
+    // any such field. Out of line: few fields are such.
+    template <class T>
+    __attribute__((noinline)) bool quotedHalf(T const* begin, T const* end, bool goesOn, uint8_t own, Field& f,
+                                              CellScan& scan)
+    {
+        if (!charsOf(begin, end, m_text, goesOn))
+            return fail();
+        scan.countHeld(m_text.chars(), m_text.count);
+        if (m_text.count >= 3 && scan.heldFor(own) > 0) {
+            f = Field();
+            f.kind = kFCCellText;
+        }
+        f.plain = false;
         return true;
     }
 
@@ -2240,7 +2246,8 @@ public:
         bool facts = m_facts.on();
         if (facts)
             m_facts.beginLine(m_line, p, lineEnd);
-        if (m_shape && findChar(p, lineEnd, C('"')))
+        bool quoted = findChar(p, lineEnd, C('"'));
+        if (m_shape && quoted)
             quotedBreak(p, lineEnd);
         if (m_survey)
             m_survey->beginLine(m_line, p, lineEnd);
@@ -2264,20 +2271,23 @@ public:
                     cell->kind = kFCCellNumber;
                 }
                 value = true;
-                if (facts) {
-                    // The field's bounds are copied: the loop keeps its own
-                    // in registers.
-                    auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
-                    int length = static_cast<int>(fieldEnd - q);
-                    wchar_t held[kFCNumberBufferChars + 1];
-                    wchar_t const* chars = quotedAtOneEnd(q, fieldEnd) ? plainChars(q, fieldEnd, held) : nullptr;
-                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, chars, length, text))
+                if (!facts)
+                    continue;
+                if (quoted && quotedAtOneEnd(q, fieldEnd)) {
+                    if (!quotedHalfFacts(j, q, fieldEnd, number, form))
                         return false;
-                    if (m_survey
-                        && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, chars,
-                                              length, text))
-                        return false;
+                    continue;
                 }
+                // The field's bounds are copied: the loop keeps its own in
+                // registers.
+                auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
+                int length = static_cast<int>(fieldEnd - q);
+                if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text))
+                    return false;
+                if (m_survey
+                    && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
+                                          length, text))
+                    return false;
                 continue;
             }
             bool bad;
@@ -2340,6 +2350,24 @@ public:
     }
 
 private:
+    // The facts of a plain number in field j ([q, fieldEnd)) with a double
+    // quote at one end only: they read its characters, which open or close
+    // the quote, as they read a text's. Out of line: few fields are such.
+    __attribute__((noinline)) bool quotedHalfFacts(int32_t j, C const* q, C const* fieldEnd, double number,
+                                                   FCNumberForm const& form)
+    {
+        wchar_t chars[kFCNumberBufferChars + 1];
+        int length = static_cast<int>(fieldEnd - q);
+        for (int i = 0; i < length; ++i)
+            chars[i] = static_cast<std::make_unsigned_t<C>>(q[i]);
+        chars[length] = 0;
+        auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
+        return m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, chars, length, text)
+               && (!m_survey
+                   || m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, chars, length,
+                                        text));
+    }
+
     // A line that holds a double quote: where its quotes are odd, its last
     // one opens a field (at the line's start or after a delimiter) and a
     // later line's first one ends a field (before a delimiter or the
