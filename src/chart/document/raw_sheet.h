@@ -497,18 +497,11 @@ public:
     // empty), the rows it makes (to the last line of a value) and its
     // columns. False when memory ran out on the way.
     bool finish(FCTextShape* shape, int32_t* rows, int32_t* columns);
-    // The kinds (kFCCell*) of the cells title recognition reads beyond the
-    // corner (FCRawSheet::recognisedTitles): the end of row 0 (the cell of
-    // the last column) and the start of the last row; valid after finish.
-    int32_t rowEndKind() const { return m_rowEndKind; }
-    int32_t lastRowStartKind() const { return m_lastRowStartKind; }
 
 private:
     struct Reader;
     Reader* m_reader; // owned; null when memory ran out
     bool m_failed = false;
-    int32_t m_rowEndKind = 0;
-    int32_t m_lastRowStartKind = 0;
 };
 
 class FCDataSource;

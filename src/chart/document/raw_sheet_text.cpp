@@ -681,8 +681,9 @@ struct LineCounts {
     bool m_split = false;       // it holds a number split at its thousands (groups)
 };
 
-// The facts of a reading (FCReadFacts) as the loader counts them, cell by
-// cell and line by line; nothing where there is nowhere to put them.
+// The facts of a reading (FCReadFacts, and its lines without a value) as
+// the loader counts them into a shape, cell by cell and line by line;
+// nothing where there is no shape.
 template <class C>
 class FactCounter : private LineCounts {
 public:
@@ -691,7 +692,7 @@ public:
     // own: the reading's delimiters among those another reading may split
     // at (Delimiters::own).
     FactCounter(FCTextShape* shape, bool stable, uint8_t own)
-        : m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
+        : m_shape(shape), m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
     {
     }
 
@@ -752,6 +753,7 @@ public:
     // held a value.
     bool endLine(int32_t line, C const* begin, C const* end, bool value, int fields)
     {
+        m_valueless.line(line, end > begin, fields > 1, value, m_shape);
         FCReadFacts& facts = *m_facts;
         facts.lines = line + 1;
         if (value) {
@@ -1225,7 +1227,8 @@ private:
         return column < kFCHeldColumns ? uint64_t(1) << column : 0;
     }
 
-    FCReadFacts* m_facts;
+    FCTextShape* m_shape;
+    FCReadFacts* m_facts; // the shape's
     // The line being read, beyond its counts (LineCounts).
     C const* m_lineBegin = nullptr; // its characters
     C const* m_lineEnd = nullptr;
@@ -1239,6 +1242,7 @@ private:
     uint64_t m_firstHash = 0;    // their hash, where lines do not stay
     bool m_firstNumber = false;  // the first line holds a number
     bool m_afterNotes = false;   // a line that is no note followed the last full one
+    ValuelessLines m_valueless;
     // A second table (secondTable): a line of two cells or more and a
     // number was read; the first of the lines without a value since the
     // last line with one (-1: none); the titles of the line before (the
@@ -1540,7 +1544,7 @@ public:
         }
         if (m_shared) {
             // Its cells came with the run's.
-            if (!m_quoted->end(line, m_wide.chars(), m_wide.chars() + m_wide.count, end > begin, ownFields))
+            if (!m_quoted->end(line, m_wide.chars(), m_wide.chars() + m_wide.count, ownFields))
                 return fail();
         } else if (m_savedOn && !readSaved(line, begin, end, textGoesOn)) {
             return fail();
@@ -1570,13 +1574,12 @@ public:
 
 private:
     // One reading: its facts and what its valueless lines hold, their
-    // counters, its delimiter.
+    // counter, its delimiter.
     template <class T>
     struct Reading {
         FCTextShape shape;
         Delimiters delimiters;
         FactCounter<T> counter;
-        ValuelessLines valueless;
         bool merge;
         bool value = false; // the line read holds a value
 
@@ -1591,11 +1594,10 @@ private:
             counter.beginLine(line, from, to);
             value = false;
         }
-        // The line ends: it held characters (some) and fields of them.
-        // False when memory ran out.
-        bool end(int32_t line, T const* from, T const* to, bool some, int fields)
+        // The line ends, fields of its characters. False when memory ran
+        // out.
+        bool end(int32_t line, T const* from, T const* to, int fields)
         {
-            valueless.line(line, some, fields > 1, value, &shape);
             return counter.endLine(line, from, to, value, fields);
         }
 
@@ -2036,7 +2038,7 @@ private:
         } else if (!readFields(d, r, begin, end, textGoesOn, &fields)) {
             return false;
         }
-        return r.end(line, begin, end, end > begin, fields);
+        return r.end(line, begin, end, fields);
     }
 
     // The line [begin, end) read as one field, once for every reading
@@ -2079,7 +2081,7 @@ private:
                 if (!feed(kFCSurveyQuotedCommas, r, 0, from, to, m_one, &m_oneScan))
                     return false;
             }
-            return r.end(line, from, to, to > from, 1);
+            return r.end(line, from, to, 1);
         }
         if (!charsOf(begin, end, m_wide) || !m_saved.room(m_wide.count))
             return false;
@@ -2089,7 +2091,7 @@ private:
         r.begin(line, from, to);
         int fields = 0;
         return readFields(kFCSurveyQuotedCommas, r, from, to, textGoesOn, &fields)
-               && r.end(line, from, to, to > from, fields);
+               && r.end(line, from, to, fields);
     }
 
     // The counts of the head's lines.
@@ -2228,8 +2230,12 @@ public:
         for (int j = 0; j <= last && fields.next(&q, &fieldEnd); ++j) {
             if (fieldEnd <= q)
                 continue;
-            double number;
-            if (!m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, formRead)) {
+            double number = 0;
+            int32_t kind = kFCCellNumber;
+            int32_t passed = kFCPassedNothing;
+            bool bad = false;
+            bool plain = !m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, formRead);
+            if (plain) {
                 // A plain number, read where it lies: the new cell takes
                 // the text and the number setCellText would give it,
                 // without the text being decoded and parsed again.
@@ -2240,61 +2246,44 @@ public:
                     cell->value = number;
                     cell->kind = kFCCellNumber;
                 }
-                value = true;
-                if (facts) {
-                    // The field's bounds are copied: the loop keeps its own
-                    // in registers.
-                    auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
-                    int length = static_cast<int>(fieldEnd - q);
-                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text))
-                        return false;
-                    if (m_survey
-                        && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
-                                              length, text))
-                        return false;
-                }
-                continue;
-            }
-            bool bad;
-            if (!fieldText(q, fieldEnd, textGoesOn || fieldEnd < lineEnd, m_text, &bad))
-                return false;
-            if (m_text.isEmpty())
-                continue;
-            int32_t passed = kFCPassedNothing;
-            int32_t kind;
-            double cellValue;
-            Cell* cell = m_sheet ? m_sheet->getCell(m_line, j) : nullptr;
-            if (cell) {
-                // A narrow field's decoded text may take the shortcut its
-                // bytes could not (a minus sign, a no-break space); a wide
-                // one, offered to it as it is, fails it again.
-                m_sheet->setCellText(cell, m_text, m_invariant, &passed, formRead);
-                kind = cell->kind;
-                cellValue = cell->value;
             } else {
-                ZBStringW parsed = m_text;
-                m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, formRead);
+                if (!fieldText(q, fieldEnd, textGoesOn || fieldEnd < lineEnd, m_text, &bad))
+                    return false;
+                if (m_text.isEmpty())
+                    continue;
+                Cell* cell = m_sheet ? m_sheet->getCell(m_line, j) : nullptr;
+                if (cell) {
+                    // A narrow field's decoded text may take the shortcut its
+                    // bytes could not (a minus sign, a no-break space); a wide
+                    // one, offered to it as it is, fails it again.
+                    m_sheet->setCellText(cell, m_text, m_invariant, &passed, formRead);
+                    kind = cell->kind;
+                    number = cell->value;
+                } else {
+                    ZBStringW parsed = m_text;
+                    m_parser.parseCell(parsed, &number, &kind, m_invariant, &passed, formRead);
+                }
             }
             value |= kind != kFCCellEmpty;
             if (facts) {
-                auto text = [this]() { return trimmed(m_text); };
-                if (!m_facts.cell(j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
-                                  text))
-                    return false;
-                if (m_survey
-                    && !m_survey->ownCell(j, q, fieldEnd, kind, cellValue, passed, form, m_text.getChars(),
-                                          m_text.getLength(), text))
+                // The text a plain number's field is, of the characters
+                // where they lie (the field's bounds are copied: the loop
+                // keeps its own in registers); else the decoded one.
+                wchar_t const* chars = plain ? nullptr : m_text.getChars();
+                int length = plain ? static_cast<int>(fieldEnd - q) : m_text.getLength();
+                auto text = [this, plain, q, fieldEnd]() { return plain ? plainText(q, fieldEnd) : trimmed(m_text); };
+                if (!m_facts.cell(j, kind, number, passed, form, chars, length, text)
+                    || (m_survey
+                        && !m_survey->ownCell(j, q, fieldEnd, kind, number, passed, form, chars, length, text)))
                     return false;
             }
             // Only a field that holds bytes of another encoding is walked
             // again for them.
             if constexpr (sizeof(C) == 1) {
                 if (bad && m_shape)
-                    badBytes(p, q, fieldEnd, textGoesOn || fieldEnd < lineEnd, j, kind, cellValue);
+                    badBytes(p, q, fieldEnd, textGoesOn || fieldEnd < lineEnd, j, kind, number);
             }
         }
-        if (m_shape)
-            m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
         if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value, fieldCount))
             return false;
         if (m_survey && !m_survey->endLine(m_line, p, lineEnd, textGoesOn, fieldCount, m_facts))
@@ -2415,7 +2404,6 @@ private:
     FCTextShape* m_shape;
     FactCounter<C> m_facts;
     Survey<C>* m_survey;
-    ValuelessLines m_valueless;
     ZBStringW m_text;
     int32_t m_line = 0;
     int32_t m_breakOpen = -1; // the line whose last quote opened a field not closed yet (quotedBreak)
@@ -2851,13 +2839,9 @@ bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
     m_reader->reader.finish();
     m_reader->shape.survey = m_reader->surveyed;
     *shape = m_reader->shape;
-    // The scan reads every line's facts: the rows, columns and kinds are
-    // theirs.
-    FCReadFacts const& facts = shape->facts;
-    *rows = facts.rows;
-    *columns = facts.fields;
-    m_rowEndKind = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
-    m_lastRowStartKind = facts.lastRowStartKind;
+    // The scan reads every line's facts: the rows and columns are theirs.
+    *rows = shape->facts.rows;
+    *columns = shape->facts.fields;
     return true;
 }
 
