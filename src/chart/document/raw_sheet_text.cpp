@@ -522,24 +522,15 @@ private:
     bool m_done;
 };
 
-// The characters of a field of plain number form (ASCII, at most
-// kFCNumberBufferChars of them, so no sequence to decode or cut), taken as
-// they are; empty when memory ran out.
-ZBStringW plainText(char const* begin, char const* end)
-{
-    wchar_t chars[kFCNumberBufferChars];
-    int length = static_cast<int>(end - begin);
-    for (int i = 0; i < length; ++i)
-        chars[i] = static_cast<unsigned char>(begin[i]);
-    ZBStringW text;
-    text.append(chars, length);
-    return text;
-}
-
-ZBStringW plainText(wchar_t const* begin, wchar_t const* end)
+// The characters of [begin, end) decoded as a field's (fieldText) where
+// more of the text follows it (goesOn); what was decoded until memory ran
+// out.
+template <class C>
+ZBStringW decodedText(C const* begin, C const* end, bool goesOn = true)
 {
     ZBStringW text;
-    text.append(begin, static_cast<int>(end - begin));
+    bool bad = false;
+    fieldText(begin, end, goesOn, text, &bad);
     return text;
 }
 
@@ -554,7 +545,7 @@ bool storePlainText(C const* begin, C const* end, Cell* cell)
             return true;
         }
     }
-    ZBStringW text = plainText(begin, end);
+    ZBStringW text = decodedText(begin, end);
     if (text.getLength() != end - begin)
         return false;
     cell->setText(text);
@@ -1446,7 +1437,7 @@ public:
     // lines read stay where they are; headLines: the lines of the head;
     // present: what the text may hold (FCReadingSurvey::present).
     Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
-           FCReadingSurvey* out, unsigned present = ~0u)
+           FCReadingSurvey* out, unsigned present)
         : m_out(out), m_savedOn((present & (1u << kFCSurveyQuotedCommas)) != 0), m_headLines(headLines)
     {
         out->present = present;
@@ -1562,14 +1553,7 @@ public:
         addTallies();
         if (m_lines < m_headLines || m_headLines == 0)
             snapshot(own);
-        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
-            if (m_readings[d]) {
-                m_readings[d]->counter.finish();
-                m_out->whole.base[d] = m_readings[d]->shape.facts;
-            }
-        }
-        m_quoted->counter.finish();
-        m_out->whole.base[kFCSurveyQuotedCommas] = m_quoted->shape.facts;
+        readingFacts(m_out->whole);
     }
 
 private:
@@ -1948,7 +1932,7 @@ private:
         Chars const& decoded = m_text;
         auto text = [&]() {
             if (f.plain)
-                return plainText(begin, end);
+                return decodedText(begin, end);
             ZBStringW chars;
             chars.append(decoded.chars(), decoded.count);
             return trimmed(chars);
@@ -1996,12 +1980,7 @@ private:
             int held = 0;
             if (column > 0 && m_line > 0 && glued(q, fieldEnd, r.delimiters.own, &held)) {
                 r.value = true;
-                auto text = [&]() {
-                    ZBStringW chars;
-                    bool bad = false;
-                    bool decoded = fieldText(q, fieldEnd, textGoesOn || fieldEnd < end, chars, &bad);
-                    return decoded ? trimmed(chars) : chars;
-                };
+                auto text = [&]() { return trimmed(decodedText(q, fieldEnd, textGoesOn || fieldEnd < end)); };
                 r.counter.gluedCell(column, held, text);
                 continue;
             }
@@ -2026,15 +2005,9 @@ private:
             // The line is one field: read once for every reading whose
             // delimiter it does not hold (whose own delimiters it holds
             // none of either).
-            if (!oneField(begin, end, textGoesOn))
+            if (!oneField(begin, end, textGoesOn) || !feedOne(d, r, begin, end))
                 return false;
             fields = 1;
-            if (m_oneHolds) {
-                if (!m_one.plain && !charsOf(m_oneText, m_text))
-                    return false;
-                if (!feed(d, r, 0, begin, end, m_one, &m_oneScan))
-                    return false;
-            }
         } else if (!readFields(d, r, begin, end, textGoesOn, &fields)) {
             return false;
         }
@@ -2058,6 +2031,19 @@ private:
         return !m_failed;
     }
 
+    // The line read as one field (oneField), where it holds something, fed
+    // to reading d as its characters [begin, end). False when memory ran
+    // out.
+    template <class R, class T>
+    bool feedOne(int d, R& r, T const* begin, T const* end)
+    {
+        if (!m_oneHolds)
+            return true;
+        if (!m_one.plain && !charsOf(m_oneText, m_text))
+            return false;
+        return feed(d, r, 0, begin, end, m_one, &m_oneScan);
+    }
+
     // The spreadsheet's reading of a line: the line as a spreadsheet saves
     // it with tabs, read at its tabs.
     bool readSaved(int32_t line, C const* begin, C const* end, bool textGoesOn)
@@ -2074,14 +2060,7 @@ private:
             wchar_t const* from = m_wide.chars();
             wchar_t const* to = from + m_wide.count;
             r.begin(line, from, to);
-            if (m_oneHolds) {
-                // The field's characters as the saved line's.
-                if (!m_one.plain && !charsOf(m_oneText, m_text))
-                    return false;
-                if (!feed(kFCSurveyQuotedCommas, r, 0, from, to, m_one, &m_oneScan))
-                    return false;
-            }
-            return r.end(line, from, to, 1);
+            return feedOne(kFCSurveyQuotedCommas, r, from, to) && r.end(line, from, to, 1);
         }
         if (!charsOf(begin, end, m_wide) || !m_saved.room(m_wide.count))
             return false;
@@ -2100,17 +2079,24 @@ private:
     {
         addTallies();
         FCReadingSurvey::Part& head = m_out->head;
-        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
-            if (m_readings[d])
-                m_readings[d]->counter.snapshot(&head.base[d]);
-        }
-        m_quoted->counter.snapshot(&head.base[kFCSurveyQuotedCommas]);
+        readingFacts(head);
         for (int d = 0; d <= kFCSurveyDelimiters; ++d) {
             head.unmarked[d] = m_out->whole.unmarked[d];
             for (int f = 0; f < m_out->formatCount; ++f)
                 head.marked[d][f] = m_out->whole.marked[d][f];
         }
         own.snapshot(&head.own);
+    }
+
+    // The facts of every reading counted, of the lines read so far, into
+    // part.
+    void readingFacts(FCReadingSurvey::Part& part) const
+    {
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            if (m_readings[d])
+                m_readings[d]->counter.snapshot(&part.base[d]);
+        }
+        m_quoted->counter.snapshot(&part.base[kFCSurveyQuotedCommas]);
     }
 
     FCReadingSurvey* m_out;
@@ -2271,7 +2257,7 @@ public:
                 // keeps its own in registers); else the decoded one.
                 wchar_t const* chars = plain ? nullptr : m_text.getChars();
                 int length = plain ? static_cast<int>(fieldEnd - q) : m_text.getLength();
-                auto text = [this, plain, q, fieldEnd]() { return plain ? plainText(q, fieldEnd) : trimmed(m_text); };
+                auto text = [this, plain, q, fieldEnd]() { return plain ? decodedText(q, fieldEnd) : trimmed(m_text); };
                 if (!m_facts.cell(j, kind, number, passed, form, chars, length, text)
                     || (m_survey
                         && !m_survey->ownCell(j, q, fieldEnd, kind, number, passed, form, chars, length, text)))
