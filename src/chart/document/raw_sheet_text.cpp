@@ -99,14 +99,7 @@ ZBStringW keptText(ZBStringW const& text, int32_t kind)
 FCFactCell factCell(int32_t line, int32_t column, int32_t kind, double value, ZBStringW const& text,
                     int32_t what = 0)
 {
-    FCFactCell cell;
-    cell.line = line;
-    cell.column = column;
-    cell.kind = kind;
-    cell.value = value;
-    cell.what = what;
-    cell.text = keptText(text, kind);
-    return cell;
+    return {line, column, keptText(text, kind), value, kind, what, ZBStringW()};
 }
 
 // The class of each ASCII character for the held counts (CellScan): 1 +
@@ -307,6 +300,18 @@ bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out, b
     return out.getLength() == end - begin;
 }
 
+// The characters of [begin, end) decoded as a field's (fieldText) where
+// more of the text follows it (goesOn); what was decoded until memory ran
+// out.
+template <class C>
+ZBStringW decodedText(C const* begin, C const* end, bool goesOn = true)
+{
+    ZBStringW text;
+    bool bad = false;
+    fieldText(begin, end, goesOn, text, &bad);
+    return text;
+}
+
 // The first c in [begin, end), or null.
 char const* findChar(char const* begin, char const* end, char c)
 {
@@ -380,17 +385,13 @@ C const* cutLine(C const* begin, C const* end, C const* lineEnd)
     return end;
 }
 
-// Appends the characters [begin, end) to text, decoded.
-void appendDecoded(char const* begin, char const* end, ZBStringW& text)
+// Appends the characters [begin, end) to text, decoded (a sequence the end
+// cuts dropped).
+template <class C>
+void appendDecoded(C const* begin, C const* end, ZBStringW& text)
 {
-    ZBStringW piece;
-    piece.setUTF8(begin, static_cast<int>(end - begin));
+    ZBStringW piece = decodedText(begin, end, false);
     text.append(piece.getChars(), piece.getLength());
-}
-
-void appendDecoded(wchar_t const* begin, wchar_t const* end, ZBStringW& text)
-{
-    text.append(begin, static_cast<int>(end - begin));
 }
 
 // Whole lines from the text's start while they fit in the head: at least
@@ -521,18 +522,6 @@ private:
     int m_index;
     bool m_done;
 };
-
-// The characters of [begin, end) decoded as a field's (fieldText) where
-// more of the text follows it (goesOn); what was decoded until memory ran
-// out.
-template <class C>
-ZBStringW decodedText(C const* begin, C const* end, bool goesOn = true)
-{
-    ZBStringW text;
-    bool bad = false;
-    fieldText(begin, end, goesOn, text, &bad);
-    return text;
-}
 
 // Stores the field of plain number form [begin, end) as the cell's text; a
 // short narrow one goes straight into the cell. False when memory ran out.
@@ -2616,14 +2605,6 @@ bool FCRawSheet::isNoteText(wchar_t const* text)
     return letters && marks;
 }
 
-wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters] = {L',', L',', L'\t', L';', L'|', L' '};
-
-FCNumberFormat const kFCNumberFormat[kFCNumberFormats] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
-                                                          {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
-
-int32_t const kFCFormFactKinds[kFCFormFacts] = {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark, kFCFactLooseSpace,
-                                                kFCFactPassed};
-
 int32_t FCReadingSurvey::formatOf(wchar_t decimalSeparator, wchar_t thousandsSeparator) const
 {
     for (int f = 0; f < formatCount; ++f) {
@@ -2761,12 +2742,6 @@ struct FCLineScan::Reader {
     }
     ~Reader() { delete counting; }
 
-    // Whether the survey asked for could not be made.
-    bool failed(int32_t surveyHead) const
-    {
-        return delimiters.failed || (surveyHead >= 0 && (!counting || counting->failed()));
-    }
-
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 };
@@ -2775,7 +2750,9 @@ FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimite
                        unsigned present)
     : m_reader(new Reader(parser, delimiters, merge, surveyHead, present))
 {
-    m_failed = !m_reader || m_reader->failed(surveyHead);
+    // Memory ran out for the reader or for the survey asked for.
+    m_failed = !m_reader || m_reader->delimiters.failed
+               || (surveyHead >= 0 && (!m_reader->counting || m_reader->counting->failed()));
 }
 
 FCLineScan::~FCLineScan()
