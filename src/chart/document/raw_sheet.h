@@ -327,7 +327,7 @@ enum : int32_t {
     kFCSurveyDelimiters,
 };
 // The delimiter of each (a space for the runs of spaces).
-extern wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters];
+constexpr wchar_t kFCSurveyCharacters[kFCSurveyDelimiters] = {L',', L',', L'\t', L';', L'|', L' '};
 
 // The number formats weighed beside the run's own: its decimal and
 // thousands separators. The last kFCApostropheFormats of them set
@@ -339,7 +339,8 @@ struct FCNumberFormat {
 };
 constexpr int kFCNumberFormats = 6;
 constexpr int kFCApostropheFormats = 2;
-extern FCNumberFormat const kFCNumberFormat[kFCNumberFormats];
+constexpr FCNumberFormat kFCNumberFormat[kFCNumberFormats] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
+                                                        {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
 
 // The most number formats a survey counts: the run's own and every other.
 constexpr int kFCSurveyMostFormats = kFCNumberFormats + 1;
@@ -348,7 +349,8 @@ constexpr int kFCSurveyMostFormats = kFCNumberFormats + 1;
 // (FCReadingSurvey::FormFacts): kFCFactCut, kFCFactDottedDate,
 // kFCFactLooseMark, kFCFactLooseSpace and kFCFactPassed, in that order.
 constexpr int kFCFormFacts = 5;
-extern int32_t const kFCFormFactKinds[kFCFormFacts];
+constexpr int32_t kFCFormFactKinds[kFCFormFacts] = {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark,
+                                                   kFCFactLooseSpace, kFCFactPassed};
 
 // Every other reading of a text the judge of its reading weighs beside the
 // run's own, counted as the loader reads the text, in the same pass
@@ -497,18 +499,11 @@ public:
     // empty), the rows it makes (to the last line of a value) and its
     // columns. False when memory ran out on the way.
     bool finish(FCTextShape* shape, int32_t* rows, int32_t* columns);
-    // The kinds (kFCCell*) of the cells title recognition reads beyond the
-    // corner (FCRawSheet::recognisedTitles): the end of row 0 (the cell of
-    // the last column) and the start of the last row; valid after finish.
-    int32_t rowEndKind() const { return m_rowEndKind; }
-    int32_t lastRowStartKind() const { return m_lastRowStartKind; }
 
 private:
     struct Reader;
     Reader* m_reader; // owned; null when memory ran out
     bool m_failed = false;
-    int32_t m_rowEndKind = 0;
-    int32_t m_lastRowStartKind = 0;
 };
 
 class FCDataSource;

@@ -100,14 +100,7 @@ ZBStringW keptText(ZBStringW const& text, int32_t kind)
 FCFactCell factCell(int32_t line, int32_t column, int32_t kind, double value, ZBStringW const& text,
                     int32_t what = 0)
 {
-    FCFactCell cell;
-    cell.line = line;
-    cell.column = column;
-    cell.kind = kind;
-    cell.value = value;
-    cell.what = what;
-    cell.text = keptText(text, kind);
-    return cell;
+    return {line, column, keptText(text, kind), value, kind, what, ZBStringW()};
 }
 
 // The class of each ASCII character for the held counts (CellScan): 1 +
@@ -308,6 +301,18 @@ bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out, b
     return out.getLength() == end - begin;
 }
 
+// The characters of [begin, end) decoded as a field's (fieldText) where
+// more of the text follows it (goesOn); what was decoded until memory ran
+// out.
+template <class C>
+ZBStringW decodedText(C const* begin, C const* end, bool goesOn = true)
+{
+    ZBStringW text;
+    bool bad = false;
+    fieldText(begin, end, goesOn, text, &bad);
+    return text;
+}
+
 // The first c in [begin, end), or null.
 char const* findChar(char const* begin, char const* end, char c)
 {
@@ -381,17 +386,13 @@ C const* cutLine(C const* begin, C const* end, C const* lineEnd)
     return end;
 }
 
-// Appends the characters [begin, end) to text, decoded.
-void appendDecoded(char const* begin, char const* end, ZBStringW& text)
+// Appends the characters [begin, end) to text, decoded (a sequence the end
+// cuts dropped).
+template <class C>
+void appendDecoded(C const* begin, C const* end, ZBStringW& text)
 {
-    ZBStringW piece;
-    piece.setUTF8(begin, static_cast<int>(end - begin));
+    ZBStringW piece = decodedText(begin, end, false);
     text.append(piece.getChars(), piece.getLength());
-}
-
-void appendDecoded(wchar_t const* begin, wchar_t const* end, ZBStringW& text)
-{
-    text.append(begin, static_cast<int>(end - begin));
 }
 
 // Whole lines from the text's start while they fit in the head: at least
@@ -523,27 +524,6 @@ private:
     bool m_done;
 };
 
-// The characters of a field of plain number form (ASCII, at most
-// kFCNumberBufferChars of them, so no sequence to decode or cut), taken as
-// they are; empty when memory ran out.
-ZBStringW plainText(char const* begin, char const* end)
-{
-    wchar_t chars[kFCNumberBufferChars];
-    int length = static_cast<int>(end - begin);
-    for (int i = 0; i < length; ++i)
-        chars[i] = static_cast<unsigned char>(begin[i]);
-    ZBStringW text;
-    text.append(chars, length);
-    return text;
-}
-
-ZBStringW plainText(wchar_t const* begin, wchar_t const* end)
-{
-    ZBStringW text;
-    text.append(begin, static_cast<int>(end - begin));
-    return text;
-}
-
 // Whether a field holds a double quote at one end only: half of a quoted
 // cell split at a delimiter it holds. It may read as a plain number, but the
 // facts read its characters, which open or close the quote.
@@ -564,7 +544,7 @@ bool storePlainText(C const* begin, C const* end, Cell* cell)
             return true;
         }
     }
-    ZBStringW text = plainText(begin, end);
+    ZBStringW text = decodedText(begin, end);
     if (text.getLength() != end - begin)
         return false;
     cell->setText(text);
@@ -691,8 +671,9 @@ struct LineCounts {
     bool m_split = false;       // it holds a number split at its thousands (groups)
 };
 
-// The facts of a reading (FCReadFacts) as the loader counts them, cell by
-// cell and line by line; nothing where there is nowhere to put them.
+// The facts of a reading (FCReadFacts, and its lines without a value) as
+// the loader counts them into a shape, cell by cell and line by line;
+// nothing where there is no shape.
 template <class C>
 class FactCounter : private LineCounts {
 public:
@@ -701,7 +682,7 @@ public:
     // own: the reading's delimiters among those another reading may split
     // at (Delimiters::own).
     FactCounter(FCTextShape* shape, bool stable, uint8_t own)
-        : m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
+        : m_shape(shape), m_facts(shape ? &shape->facts : nullptr), m_stable(stable), m_own(own)
     {
     }
 
@@ -762,6 +743,7 @@ public:
     // held a value.
     bool endLine(int32_t line, C const* begin, C const* end, bool value, int fields)
     {
+        m_valueless.line(line, end > begin, fields > 1, value, m_shape);
         FCReadFacts& facts = *m_facts;
         facts.lines = line + 1;
         if (value) {
@@ -1235,7 +1217,8 @@ private:
         return column < kFCHeldColumns ? uint64_t(1) << column : 0;
     }
 
-    FCReadFacts* m_facts;
+    FCTextShape* m_shape;
+    FCReadFacts* m_facts; // the shape's
     // The line being read, beyond its counts (LineCounts).
     C const* m_lineBegin = nullptr; // its characters
     C const* m_lineEnd = nullptr;
@@ -1249,6 +1232,7 @@ private:
     uint64_t m_firstHash = 0;    // their hash, where lines do not stay
     bool m_firstNumber = false;  // the first line holds a number
     bool m_afterNotes = false;   // a line that is no note followed the last full one
+    ValuelessLines m_valueless;
     // A second table (secondTable): a line of two cells or more and a
     // number was read; the first of the lines without a value since the
     // last line with one (-1: none); the titles of the line before (the
@@ -1452,7 +1436,7 @@ public:
     // lines read stay where they are; headLines: the lines of the head;
     // present: what the text may hold (FCReadingSurvey::present).
     Survey(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge, bool stable, int32_t headLines,
-           FCReadingSurvey* out, unsigned present = ~0u)
+           FCReadingSurvey* out, unsigned present)
         : m_out(out), m_savedOn((present & (1u << kFCSurveyQuotedCommas)) != 0), m_headLines(headLines)
     {
         out->present = present;
@@ -1550,7 +1534,7 @@ public:
         }
         if (m_shared) {
             // Its cells came with the run's.
-            if (!m_quoted->end(line, m_wide.chars(), m_wide.chars() + m_wide.count, end > begin, ownFields))
+            if (!m_quoted->end(line, m_wide.chars(), m_wide.chars() + m_wide.count, ownFields))
                 return fail();
         } else if (m_savedOn && !readSaved(line, begin, end, textGoesOn)) {
             return fail();
@@ -1568,25 +1552,17 @@ public:
         addTallies();
         if (m_lines < m_headLines || m_headLines == 0)
             snapshot(own);
-        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
-            if (m_readings[d]) {
-                m_readings[d]->counter.finish();
-                m_out->whole.base[d] = m_readings[d]->shape.facts;
-            }
-        }
-        m_quoted->counter.finish();
-        m_out->whole.base[kFCSurveyQuotedCommas] = m_quoted->shape.facts;
+        readingFacts(m_out->whole);
     }
 
 private:
     // One reading: its facts and what its valueless lines hold, their
-    // counters, its delimiter.
+    // counter, its delimiter.
     template <class T>
     struct Reading {
         FCTextShape shape;
         Delimiters delimiters;
         FactCounter<T> counter;
-        ValuelessLines valueless;
         bool merge;
         bool value = false; // the line read holds a value
 
@@ -1601,11 +1577,10 @@ private:
             counter.beginLine(line, from, to);
             value = false;
         }
-        // The line ends: it held characters (some) and fields of them.
-        // False when memory ran out.
-        bool end(int32_t line, T const* from, T const* to, bool some, int fields)
+        // The line ends, fields of its characters. False when memory ran
+        // out.
+        bool end(int32_t line, T const* from, T const* to, int fields)
         {
-            valueless.line(line, some, fields > 1, value, &shape);
             return counter.endLine(line, from, to, value, fields);
         }
 
@@ -1685,13 +1660,6 @@ private:
         out.end(length);
         return true;
     }
-
-    // Whether a text that ends at end ends inside a character.
-    static bool cutTail(char const* begin, char const* end)
-    {
-        return zbx_utf8_cut_tail(begin, static_cast<int>(end - begin)) > 0;
-    }
-    static bool cutTail(wchar_t const*, wchar_t const*) { return false; }
 
     static bool charsOf(Chars const& from, Chars& to) { return charsOf(from.chars(), from.chars() + from.count, to); }
 
@@ -1975,7 +1943,7 @@ private:
         Chars const& decoded = m_text;
         auto text = [&]() {
             if (f.plain)
-                return plainText(begin, end);
+                return decodedText(begin, end);
             ZBStringW chars;
             chars.append(decoded.chars(), decoded.count);
             return trimmed(chars);
@@ -2023,12 +1991,7 @@ private:
             int held = 0;
             if (column > 0 && m_line > 0 && glued(q, fieldEnd, r.delimiters.own, &held)) {
                 r.value = true;
-                auto text = [&]() {
-                    ZBStringW chars;
-                    bool bad = false;
-                    bool decoded = fieldText(q, fieldEnd, textGoesOn || fieldEnd < end, chars, &bad);
-                    return decoded ? trimmed(chars) : chars;
-                };
+                auto text = [&]() { return trimmed(decodedText(q, fieldEnd, textGoesOn || fieldEnd < end)); };
                 r.counter.gluedCell(column, held, text);
                 continue;
             }
@@ -2065,7 +2028,7 @@ private:
         } else if (!readFields(d, r, begin, end, textGoesOn, &fields)) {
             return false;
         }
-        return r.end(line, begin, end, end > begin, fields);
+        return r.end(line, begin, end, fields);
     }
 
     // The line [begin, end) read as one field, once for every reading
@@ -2090,26 +2053,6 @@ private:
     bool readSaved(int32_t line, C const* begin, C const* end, bool textGoesOn)
     {
         Reading<wchar_t>& r = *m_quoted;
-        if (!findChar(begin, end, C(',')) && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'))
-            && (textGoesOn || !cutTail(begin, end))) {
-            // Saved with tabs, a line of no comma, quote or tab is itself,
-            // one field, which the other readings may have read already.
-            if (!oneField(begin, end, textGoesOn))
-                return false;
-            if (m_oneHolds && !m_one.plain ? !charsOf(m_oneText, m_wide) : !charsOf(begin, end, m_wide))
-                return fail();
-            wchar_t const* from = m_wide.chars();
-            wchar_t const* to = from + m_wide.count;
-            r.begin(line, from, to);
-            if (m_oneHolds) {
-                // The field's characters as the saved line's.
-                if (!m_one.plain && !charsOf(m_oneText, m_text))
-                    return false;
-                if (!feed(kFCSurveyQuotedCommas, r, 0, from, to, m_one, &m_oneScan))
-                    return false;
-            }
-            return r.end(line, from, to, to > from, 1);
-        }
         if (!charsOf(begin, end, m_wide) || !m_saved.room(m_wide.count))
             return false;
         m_saved.end(FCRawSheet::tabSavedLine(m_wide.chars(), m_wide.count, L',', m_saved.block.data));
@@ -2118,7 +2061,7 @@ private:
         r.begin(line, from, to);
         int fields = 0;
         return readFields(kFCSurveyQuotedCommas, r, from, to, textGoesOn, &fields)
-               && r.end(line, from, to, to > from, fields);
+               && r.end(line, from, to, fields);
     }
 
     // The counts of the head's lines.
@@ -2127,17 +2070,24 @@ private:
     {
         addTallies();
         FCReadingSurvey::Part& head = m_out->head;
-        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
-            if (m_readings[d])
-                m_readings[d]->counter.snapshot(&head.base[d]);
-        }
-        m_quoted->counter.snapshot(&head.base[kFCSurveyQuotedCommas]);
+        readingFacts(head);
         for (int d = 0; d <= kFCSurveyDelimiters; ++d) {
             head.unmarked[d] = m_out->whole.unmarked[d];
             for (int f = 0; f < m_out->formatCount; ++f)
                 head.marked[d][f] = m_out->whole.marked[d][f];
         }
         own.snapshot(&head.own);
+    }
+
+    // The facts of every reading counted, of the lines read so far, into
+    // part.
+    void readingFacts(FCReadingSurvey::Part& part) const
+    {
+        for (int d = 0; d < kFCSurveyDelimiters; ++d) {
+            if (m_readings[d])
+                m_readings[d]->counter.snapshot(&part.base[d]);
+        }
+        m_quoted->counter.snapshot(&part.base[kFCSurveyQuotedCommas]);
     }
 
     FCReadingSurvey* m_out;
@@ -2278,15 +2228,16 @@ public:
                         return false;
                     continue;
                 }
-                // The field's bounds are copied: the loop keeps its own in
-                // registers.
-                auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
+                // Counted apart from the decoded cells below, with no
+                // characters: the compiler then makes the counts of a plain
+                // number a road of their own. The field's bounds are copied:
+                // the loop keeps its own in registers.
+                auto text = [q, fieldEnd]() { return decodedText(q, fieldEnd); };
                 int length = static_cast<int>(fieldEnd - q);
-                if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text))
-                    return false;
-                if (m_survey
-                    && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
-                                          length, text))
+                if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, length, text)
+                    || (m_survey
+                        && !m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, nullptr,
+                                              length, text)))
                     return false;
                 continue;
             }
@@ -2297,7 +2248,6 @@ public:
                 continue;
             int32_t passed = kFCPassedNothing;
             int32_t kind;
-            double cellValue;
             Cell* cell = m_sheet ? m_sheet->getCell(m_line, j) : nullptr;
             if (cell) {
                 // A narrow field's decoded text may take the shortcut its
@@ -2305,31 +2255,27 @@ public:
                 // one, offered to it as it is, fails it again.
                 m_sheet->setCellText(cell, m_text, m_invariant, &passed, formRead);
                 kind = cell->kind;
-                cellValue = cell->value;
+                number = cell->value;
             } else {
                 ZBStringW parsed = m_text;
-                m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, formRead);
+                m_parser.parseCell(parsed, &number, &kind, m_invariant, &passed, formRead);
             }
             value |= kind != kFCCellEmpty;
             if (facts) {
                 auto text = [this]() { return trimmed(m_text); };
-                if (!m_facts.cell(j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
-                                  text))
-                    return false;
-                if (m_survey
-                    && !m_survey->ownCell(j, q, fieldEnd, kind, cellValue, passed, form, m_text.getChars(),
-                                          m_text.getLength(), text))
+                wchar_t const* chars = m_text.getChars();
+                int length = m_text.getLength();
+                if (!m_facts.cell(j, kind, number, passed, form, chars, length, text)
+                    || (m_survey && !m_survey->ownCell(j, q, fieldEnd, kind, number, passed, form, chars, length, text)))
                     return false;
             }
             // Only a field that holds bytes of another encoding is walked
             // again for them.
             if constexpr (sizeof(C) == 1) {
                 if (bad && m_shape)
-                    badBytes(p, q, fieldEnd, textGoesOn || fieldEnd < lineEnd, j, kind, cellValue);
+                    badBytes(p, q, fieldEnd, textGoesOn || fieldEnd < lineEnd, j, kind, number);
             }
         }
-        if (m_shape)
-            m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
         if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value, fieldCount))
             return false;
         if (m_survey && !m_survey->endLine(m_line, p, lineEnd, textGoesOn, fieldCount, m_facts))
@@ -2361,7 +2307,7 @@ private:
         for (int i = 0; i < length; ++i)
             chars[i] = static_cast<std::make_unsigned_t<C>>(q[i]);
         chars[length] = 0;
-        auto text = [q, fieldEnd]() { return plainText(q, fieldEnd); };
+        auto text = [q, fieldEnd]() { return decodedText(q, fieldEnd); };
         return m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, chars, length, text)
                && (!m_survey
                    || m_survey->ownCell(j, q, fieldEnd, kFCCellNumber, number, kFCPassedNothing, form, chars, length,
@@ -2468,7 +2414,6 @@ private:
     FCTextShape* m_shape;
     FactCounter<C> m_facts;
     Survey<C>* m_survey;
-    ValuelessLines m_valueless;
     ZBStringW m_text;
     int32_t m_line = 0;
     int32_t m_breakOpen = -1; // the line whose last quote opened a field not closed yet (quotedBreak)
@@ -2722,14 +2667,6 @@ bool FCRawSheet::isNoteText(wchar_t const* text)
     return letters && marks;
 }
 
-wchar_t const kFCSurveyCharacters[kFCSurveyDelimiters] = {L',', L',', L'\t', L';', L'|', L' '};
-
-FCNumberFormat const kFCNumberFormat[kFCNumberFormats] = {{L',', L' '}, {L',', L'.'},  {L'.', L','},
-                                                          {L'.', L' '}, {L'.', L'\''}, {L',', L'\''}};
-
-int32_t const kFCFormFactKinds[kFCFormFacts] = {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark, kFCFactLooseSpace,
-                                                kFCFactPassed};
-
 int32_t FCReadingSurvey::formatOf(wchar_t decimalSeparator, wchar_t thousandsSeparator) const
 {
     for (int f = 0; f < formatCount; ++f) {
@@ -2867,12 +2804,6 @@ struct FCLineScan::Reader {
     }
     ~Reader() { delete counting; }
 
-    // Whether the survey asked for could not be made.
-    bool failed(int32_t surveyHead) const
-    {
-        return delimiters.failed || (surveyHead >= 0 && (!counting || counting->failed()));
-    }
-
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 };
@@ -2881,7 +2812,9 @@ FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimite
                        unsigned present)
     : m_reader(new Reader(parser, delimiters, merge, surveyHead, present))
 {
-    m_failed = !m_reader || m_reader->failed(surveyHead);
+    // Memory ran out for the reader or for the survey asked for.
+    m_failed = !m_reader || m_reader->delimiters.failed
+               || (surveyHead >= 0 && (!m_reader->counting || m_reader->counting->failed()));
 }
 
 FCLineScan::~FCLineScan()
@@ -2904,13 +2837,9 @@ bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
     m_reader->reader.finish();
     m_reader->shape.survey = m_reader->surveyed;
     *shape = m_reader->shape;
-    // The scan reads every line's facts: the rows, columns and kinds are
-    // theirs.
-    FCReadFacts const& facts = shape->facts;
-    *rows = facts.rows;
-    *columns = facts.fields;
-    m_rowEndKind = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
-    m_lastRowStartKind = facts.lastRowStartKind;
+    // The scan reads every line's facts: the rows and columns are theirs.
+    *rows = shape->facts.rows;
+    *columns = shape->facts.fields;
     return true;
 }
 
