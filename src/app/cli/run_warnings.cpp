@@ -212,6 +212,16 @@ struct Run {
     int64_t to;
 };
 
+// Pieces as a message lists them: apart by ", ", the last after last
+// (" and ": "1, 3 and 6").
+ZBStringW joined(ZBStringW const* pieces, int count, wchar_t const* last)
+{
+    ZBStringW out = count > 0 ? pieces[0] : ZBStringW();
+    for (int k = 1; k < count; ++k)
+        out = out + (k == count - 1 ? last : L", ") + pieces[k];
+    return out;
+}
+
 // Runs (in their order, apart) as a message lists them: "2", "2 and 5",
 // "1, 3 and 6", with a run of three or more "4 to 6".
 ZBStringW runList(Run const* runs, int count)
@@ -228,13 +238,7 @@ ZBStringW runList(Run const* runs, int count)
         for (long long k = from; k <= to; ++k)
             pieces[parts++] = zbFormatW(L"%lld", k);
     }
-    ZBStringW out;
-    for (int k = 0; k < parts; ++k) {
-        if (k > 0)
-            out = out + (k == parts - 1 ? L" and " : L", ");
-        out = out + pieces[k];
-    }
-    return out;
+    return joined(pieces, parts, L" and ");
 }
 
 // Numbers (at most kFCMaxEdits, in their order) as runList lists them.
@@ -387,17 +391,16 @@ ZBStringW editText(FCTextEdit const* edits, int count, FCReading const& reading)
                                    names.isEmpty() ? L"" : L" (", names.getChars(), names.isEmpty() ? L"" : L")");
             break;
         }
-        case kFCEditDropFirstField: {
-            bool last = i + 1 < count && edits[i + 1].kind == kFCEditDropLastField;
-            parts[n++] = zbFormatW(L"remove %s at the start%s of every line", delimiterWord(reading).getChars(),
-                                   last ? L" and at the end" : L"");
-            if (last)
-                ++i;
+        case kFCEditDropFirstField:
+        case kFCEditDropLastField: {
+            // The start and the end named together where both go.
+            bool start = edit.kind == kFCEditDropFirstField;
+            bool both = start && i + 1 < count && edits[i + 1].kind == kFCEditDropLastField;
+            parts[n++] = zbFormatW(L"remove %s at the %s of every line", delimiterWord(reading).getChars(),
+                                   both ? L"start and at the end" : start ? L"start" : L"end");
+            i += both ? 1 : 0;
             break;
         }
-        case kFCEditDropLastField:
-            parts[n++] = zbFormatW(L"remove %s at the end of every line", delimiterWord(reading).getChars());
-            break;
         case kFCEditDropHeaderCell:
             // The characters removed, its delimiters after the cell with
             // it, so that nothing of them is left.
@@ -415,13 +418,7 @@ ZBStringW editText(FCTextEdit const* edits, int count, FCReading const& reading)
             break;
         }
     }
-    ZBStringW out;
-    for (int k = 0; k < n; ++k) {
-        if (k > 0)
-            out = out + (k == n - 1 ? L", and " : L", ");
-        out = out + parts[k];
-    }
-    return out;
+    return joined(parts, n, L", and ");
 }
 
 // The name of a chart kind's drawing of a series, for the warning on
