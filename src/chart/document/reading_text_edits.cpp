@@ -147,9 +147,9 @@ bool isRuleLine(wchar_t const* chars, int length, ZBStringW const& delimiters)
 }
 
 // The field edits of one line (the lines' edits are made already): line is
-// its number in the edited text, from 1.
+// its number in the edited text, from 1; *dropped the cell a column took.
 ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit const& edit, ZBStringW const& delimiters,
-                     bool merge, DroppedCell* dropped = nullptr)
+                     bool merge, DroppedCell* dropped)
 {
     ZBStringW out;
     switch (edit.kind) {
@@ -180,7 +180,7 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         int k = edit.kind == kFCEditDropColumn ? edit.column - 1 : 0;
         if (k < 0 || k >= fields.count)
             break;
-        if (dropped && fields.whole) {
+        if (fields.whole) {
             dropped->chars = chars + fields.start[k];
             dropped->length = fields.end[k] - fields.start[k];
         }
@@ -196,11 +196,9 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         return out;
     }
     case kFCEditShiftHeader:
-        if (line != 1 || delimiters.isEmpty())
-            break;
-        out.append(delimiters.getChars(), 1);
-        out.append(chars, length);
-        return out;
+        if (line == 1 && !delimiters.isEmpty())
+            out.append(delimiters.getChars(), 1);
+        break;
     case kFCEditTabSave:
         return tabSaved(chars, length, edit.text.isEmpty() ? L',' : edit.text.getChars()[0]);
     case kFCEditShareX: {
@@ -213,7 +211,7 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         wchar_t delimiter = delimiters.getChars()[0];
         for (int k = 1; k < fields.count; ++k) {
             for (int twice = 0; twice < 2; ++twice) {
-                if (out.getLength() > 0 || k > 1 || twice > 0)
+                if (k > 1 || twice > 0)
                     out.append(&delimiter, 1);
                 int from = line == 1 || twice == 1 ? k : 0;
                 out.append(chars + fields.start[from], fields.end[from] - fields.start[from]);
@@ -339,9 +337,8 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
                    || wmemcmp(chars, m_first.getChars(), size_t(length)) != 0;
             continue;
         }
-        bool inside = number >= edit.line && (edit.count < 0 || number < edit.line + edit.count);
-        if (!inside)
-            continue;
+        if (number < edit.line || (edit.count >= 0 && number >= edit.line + edit.count))
+            continue; // not among the edit's lines
         kept = false;
         // Lines removed as empty hold no digit; lines removed as notes are
         // no lines of several cells and a number.
@@ -395,7 +392,6 @@ int FCLineEditor::heldFields(wchar_t const* chars, int length) const
 void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit, wchar_t const* cell,
                                     int length)
 {
-    wchar_t const* chars = line.getChars();
     if (edit.column != 1) {
         // An empty column, or a column of a stock table named by its title.
         m_lost = m_lost || (edit.text.isEmpty() && holdsDigit(cell, length));
@@ -403,7 +399,7 @@ void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit co
     }
     // An index: below its corner, every line of a value numbers the lines
     // from 0 or 1 in steps of one.
-    if (at == 1 || !holdsDigit(chars, line.getLength()))
+    if (at == 1 || !holdsDigit(line.getChars(), line.getLength()))
         return;
     double number = wholeNumberOf(cell, length);
     bool next = m_index < 0 ? number == 0 || number == 1 : number == m_index + 1;
