@@ -36,6 +36,24 @@ ZBStringW shown(ZBStringW const& characters)
     return fcGenShownText(characters, L'\'');
 }
 
+// A message's words for one value of a kind (a fault, a reason, a
+// character).
+struct Named {
+    int32_t key;
+    wchar_t const* text;
+};
+
+// The words of table for key; otherwise where it names none.
+template <size_t N>
+wchar_t const* textOf(Named const (&table)[N], int32_t key, wchar_t const* otherwise)
+{
+    for (Named const& named : table) {
+        if (named.key == key)
+            return named.text;
+    }
+    return otherwise;
+}
+
 // The others of count things beside the first one named, as a message
 // counts them: "; 22 more cells like it"; empty for none.
 ZBStringW moreLikeIt(int64_t count, wchar_t const* one, wchar_t const* many)
@@ -70,19 +88,12 @@ ZBStringW markOf(ZBStringW const& text)
     return ZBStringW(L'.', 1);
 }
 
-// What a line without a value holds, as a message says it: "is empty",
-// "holds only white space", "holds only empty fields".
-wchar_t const* lineHolds(int32_t form)
-{
-    switch (form) {
-    case kFCLineBlank:
-        return L"holds only white space";
-    case kFCLineEmptyFields:
-        return L"holds only empty fields";
-    default:
-        return L"is empty";
-    }
-}
+// What a line without a value holds, by its form, as a message says it
+// ("is empty" for any other).
+Named const kLineHolds[] = {
+    {kFCLineBlank, L"holds only white space"},
+    {kFCLineEmptyFields, L"holds only empty fields"},
+};
 
 // The run's delimiters as a message names them: "the delimiter ';'", or
 // "one of the delimiters ',;'".
@@ -95,40 +106,30 @@ ZBStringW delimiterNamed(ZBStringW const& delimiters)
 // A delimiter the judge tries, as a message names it.
 wchar_t const* delimiterPlural(wchar_t c)
 {
-    switch (c) {
-    case L',':
-        return L"commas";
-    case L'\t':
-        return L"tabs";
-    case L';':
-        return L"semicolons";
-    case L'|':
-        return L"bars";
-    case L' ':
-        return L"spaces";
-    default:
-        return L"delimiters";
-    }
+    static Named const kPlurals[] = {
+        {L',', L"commas"},
+        {L'\t', L"tabs"},
+        {L';', L"semicolons"},
+        {L'|', L"bars"},
+        {L' ', L"spaces"},
+    };
+    return textOf(kPlurals, c, L"delimiters");
 }
 
-// A character as an option's value, quoted where a shell needs it.
+// A character as an option's value, quoted where a shell needs it: in
+// single quotes but for these.
+Named const kOptionCharacters[] = {
+    {L',', L","},
+    {L'.', L"."},
+    {L'\t', L"'\\t'"},
+    {L' ', L"' '"},
+    {L'\'', L"\"'\""},
+};
+
 ZBStringW optionCharacter(wchar_t c)
 {
-    switch (c) {
-    case L',':
-    case L'.':
-        return ZBStringW(c, 1);
-    case L'\t':
-        return ZBStringW(L"'\\t'");
-    case L' ':
-        return ZBStringW(L"' '");
-    case L'\'':
-        return ZBStringW(L"\"'\"");
-    default: {
-        wchar_t quoted[4] = {L'\'', c, L'\'', 0};
-        return ZBStringW(quoted);
-    }
-    }
+    wchar_t quoted[4] = {L'\'', c, L'\'', 0};
+    return ZBStringW(textOf(kOptionCharacters, c, quoted));
 }
 
 // What the titles in the first row (row) or column name where the series
@@ -212,6 +213,16 @@ struct Run {
     int64_t to;
 };
 
+// Pieces as a message lists them: apart by ", ", the last after last
+// (" and ": "1, 3 and 6").
+ZBStringW joined(ZBStringW const* pieces, int count, wchar_t const* last)
+{
+    ZBStringW out = count > 0 ? pieces[0] : ZBStringW();
+    for (int k = 1; k < count; ++k)
+        out = out + (k == count - 1 ? last : L", ") + pieces[k];
+    return out;
+}
+
 // Runs (in their order, apart) as a message lists them: "2", "2 and 5",
 // "1, 3 and 6", with a run of three or more "4 to 6".
 ZBStringW runList(Run const* runs, int count)
@@ -228,13 +239,7 @@ ZBStringW runList(Run const* runs, int count)
         for (long long k = from; k <= to; ++k)
             pieces[parts++] = zbFormatW(L"%lld", k);
     }
-    ZBStringW out;
-    for (int k = 0; k < parts; ++k) {
-        if (k > 0)
-            out = out + (k == parts - 1 ? L" and " : L", ");
-        out = out + pieces[k];
-    }
-    return out;
+    return joined(pieces, parts, L" and ");
 }
 
 // Numbers (at most kFCMaxEdits, in their order) as runList lists them.
@@ -387,17 +392,16 @@ ZBStringW editText(FCTextEdit const* edits, int count, FCReading const& reading)
                                    names.isEmpty() ? L"" : L" (", names.getChars(), names.isEmpty() ? L"" : L")");
             break;
         }
-        case kFCEditDropFirstField: {
-            bool last = i + 1 < count && edits[i + 1].kind == kFCEditDropLastField;
-            parts[n++] = zbFormatW(L"remove %s at the start%s of every line", delimiterWord(reading).getChars(),
-                                   last ? L" and at the end" : L"");
-            if (last)
-                ++i;
+        case kFCEditDropFirstField:
+        case kFCEditDropLastField: {
+            // The start and the end named together where both go.
+            bool start = edit.kind == kFCEditDropFirstField;
+            bool both = start && i + 1 < count && edits[i + 1].kind == kFCEditDropLastField;
+            parts[n++] = zbFormatW(L"remove %s at the %s of every line", delimiterWord(reading).getChars(),
+                                   both ? L"start and at the end" : start ? L"start" : L"end");
+            i += both ? 1 : 0;
             break;
         }
-        case kFCEditDropLastField:
-            parts[n++] = zbFormatW(L"remove %s at the end of every line", delimiterWord(reading).getChars());
-            break;
         case kFCEditDropHeaderCell:
             // The characters removed, its delimiters after the cell with
             // it, so that nothing of them is left.
@@ -415,52 +419,28 @@ ZBStringW editText(FCTextEdit const* edits, int count, FCReading const& reading)
             break;
         }
     }
-    ZBStringW out;
-    for (int k = 0; k < n; ++k) {
-        if (k > 0)
-            out = out + (k == n - 1 ? L", and " : L", ");
-        out = out + parts[k];
-    }
-    return out;
+    return joined(parts, n, L", and ");
 }
 
-// The name of a chart kind's drawing of a series, for the warning on
-// series of one value.
-wchar_t const* oneValueDrawn(FCChartTakes const& takes)
-{
-    if (takes.stock)
-        return L"days of one price";
-    switch (takes.plotType) {
-    case kFCPlotPie:
-        return L"pies or rings of one slice";
-    case kFCPlotLine:
-        return L"dots at one category";
-    case kFCPlotArea:
-        return L"no area";
-    case kFCPlotXY:
-    case kFCPlotBubble:
-        return L"series of one point";
-    default:
-        return L"series of one value";
-    }
-}
+// The name of a chart kind's drawing of a series, by its plot type, for
+// the warning on series of one value ("series of one value" for any
+// other; a stock chart draws "days of one price").
+Named const kOneValueDrawn[] = {
+    {kFCPlotPie, L"pies or rings of one slice"},
+    {kFCPlotLine, L"dots at one category"},
+    {kFCPlotArea, L"no area"},
+    {kFCPlotXY, L"series of one point"},
+    {kFCPlotBubble, L"series of one point"},
+};
 
-// Why lines are no rows of the table, as a message says it.
-wchar_t const* strayWhy(int32_t reason)
-{
-    switch (reason) {
-    case kFCStrayRule:
-        return L"a rule";
-    case kFCStrayNote:
-        return L"a note below the table";
-    case kFCStrayRepeat:
-        return L"the first line again";
-    case kFCStraySecondTable:
-        return L"a second table";
-    default:
-        return L"no row";
-    }
-}
+// Why lines are no rows of the table, by the reason, as a message says it
+// ("no row" for any other).
+Named const kStrayWhy[] = {
+    {kFCStrayRule, L"a rule"},
+    {kFCStrayNote, L"a note below the table"},
+    {kFCStrayRepeat, L"the first line again"},
+    {kFCStraySecondTable, L"a second table"},
+};
 
 // What is wrong with a reading of the data: the run's own (the fault
 // found), or the one its advice gives (a fault that stays): its
@@ -534,13 +514,14 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         return zbFormatW(L"the first line of %s, %s, writes its titles with another delimiter than the lines below "
                          L"it: it is read as one title",
                          from, shown(seen.sample).getChars());
-    case kFCFaultStrayLines:
+    case kFCFaultStrayLines: {
+        wchar_t const* why = textOf(kStrayWhy, seen.lineForm, L"no row");
         if (seen.count > 1)
             return zbFormatW(L"%d lines of %s are no rows of the table (%s, such as %s): they are read as rows",
-                             static_cast<int>(seen.count), from, strayWhy(seen.lineForm),
-                             shown(seen.sample).getChars());
+                             static_cast<int>(seen.count), from, why, shown(seen.sample).getChars());
         return zbFormatW(L"line %d of %s, %s, is no row of the table (%s): it is read as a row", seen.line, from,
-                         shown(seen.sample).getChars(), strayWhy(seen.lineForm));
+                         shown(seen.sample).getChars(), why);
+    }
     case kFCFaultSecondHeader:
         return zbFormatW(L"the first %d lines of %s name the columns (the second one such as units), but only the "
                          L"first is read as titles: the second is read as a %s of zeros",
@@ -586,16 +567,17 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          L"frame's index does, before the columns its first line names: the numbers are read in "
                          L"their place",
                          from);
-    case kFCFaultEmptyLines:
+    case kFCFaultEmptyLines: {
+        wchar_t const* holds = textOf(kLineHolds, seen.lineForm, L"is empty");
         if (seen.line == 1)
-            return zbFormatW(L"the first line of %s %s, which is read as the first row of the table", from,
-                             lineHolds(seen.lineForm));
+            return zbFormatW(L"the first line of %s %s, which is read as the first row of the table", from, holds);
         if (seen.count == 1)
-            return zbFormatW(L"line %d of %s %s, which is read as an empty %s", seen.line, from,
-                             lineHolds(seen.lineForm), reading.seriesInRows ? L"series" : L"category");
+            return zbFormatW(L"line %d of %s %s, which is read as an empty %s", seen.line, from, holds,
+                             reading.seriesInRows ? L"series" : L"category");
         return zbFormatW(L"%d lines of %s hold no value, the first line %d, which are read as empty %s",
                          static_cast<int>(seen.count), from, seen.line,
                          reading.seriesInRows ? L"series" : L"categories");
+    }
     case kFCFaultSplitQuotes:
         return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s%s), so the cells after "
                          L"them shift",
@@ -659,7 +641,9 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
     }
     case kFCFaultOneValue:
         return zbFormatW(L"the chart takes each of the %d %s of %s as a series of one value: they are drawn as %s",
-                         static_cast<int>(seen.count), lines, from, oneValueDrawn(takes));
+                         static_cast<int>(seen.count), lines, from,
+                         takes.stock ? L"days of one price"
+                                     : textOf(kOneValueDrawn, takes.plotType, L"series of one value"));
     case kFCFaultLoneLines:
         if (takes.plotType == kFCPlotBubble)
             return zbFormatW(L"a bubble chart takes three %s per series, its X values, Y values and sizes, and %s "
@@ -703,14 +687,10 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
 
 // The changes to the text that are one text whatever was seen, by the
 // fault that no checked reading mends.
-struct FixedHint {
-    int32_t fault;
-    wchar_t const* text;
-};
 wchar_t const kOneNumberForm[] = L"write every number with one decimal separator and no other mark between its digits";
 wchar_t const kColumnNames[] = L"write the names of the columns in the first line alone, above the values";
 wchar_t const kRowNames[] = L"write the names of the rows in the first column alone, before the values";
-FixedHint const kFixedHints[] = {
+Named const kFixedHints[] = {
     {kFCFaultBadBytes, L"save the text as UTF-8"},
     {kFCFaultQuotedBreaks, L"write every cell on one line"},
     {kFCFaultHeaderDelimiter, L"write the first line with the delimiter of the lines below it"},
@@ -749,10 +729,8 @@ FixedHint const kFixedHints[] = {
 ZBStringW stayingHint(FCJudgement const& judgement)
 {
     FCFaultSeen const& seen = judgement.stays;
-    for (FixedHint const& hint : kFixedHints) {
-        if (hint.fault == seen.fault)
-            return ZBStringW(hint.text);
-    }
+    if (wchar_t const* fixed = textOf(kFixedHints, seen.fault, nullptr))
+        return ZBStringW(fixed);
     wchar_t const* line = judgement.best.options.seriesInRows ? L"row" : L"column";
     switch (seen.fault) {
     case kFCFaultEmptyLines:
@@ -829,11 +807,11 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
 {
     ZBStringW source = dataSource(record);
     wchar_t const* from = source.getChars();
+    // A first row (rivalLine 1) or column (2) that reads both ways.
+    bool rivalFlag = judgement.rivalLine == 1 || judgement.rivalLine == 2;
     switch (judgement.found.fault) {
     case kFCFaultNone:
-        if (judgement.rivalLine == 1 || judgement.rivalLine == 2)
-            return rivalText(source, judgement, false);
-        return ZBStringW();
+        return rivalFlag ? rivalText(source, judgement, false) : ZBStringW();
     case kFCFaultZeroBytes:
         return zbFormatW(L"%s holds zero bytes, as UTF-16 text does, and is read only up to the first: "
                          L"convert it to UTF-8",
@@ -864,8 +842,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
         advice.options.titlesInFirstColumn = -1;
     // Where the line's flag is all the advice, the two readings are all
     // the warning says.
-    if ((judgement.rivalLine == 1 || judgement.rivalLine == 2) && !advice.changes()
-        && judgement.stays.fault == kFCFaultNone)
+    if (rivalFlag && !advice.changes() && judgement.stays.fault == kFCFaultNone)
         return rivalText(source, judgement, false);
     ZBStringW what = faultText(fcGenReadingOfCmdLine(record), source, judgement.found, takes, judgement);
     ZBStringW sample;
@@ -875,7 +852,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     if (sample.isEmpty())
         sample = judgement.formatSample;
     ZBStringW both;
-    if (judgement.rivalLine == 1 || judgement.rivalLine == 2) {
+    if (rivalFlag) {
         both = ZBStringW(L"; ") + rivalText(source, judgement, true);
     } else if (judgement.rivalLine == 3) {
         // Another number format reads the table as well, and other values:

@@ -467,51 +467,48 @@ void numberForm(FCRawSheetParser const& parser, wchar_t const* first, wchar_t co
             break;
         wchar_t c = buffer[k];
         uint8_t was = stops.what[stop];
-        if (fcIsDigit(c)) {
+        bool digit = fcIsDigit(c);
+        if (digit) {
             // A digit that a mark or spaces were dropped before.
             uint8_t apart = was & (kDroppedSpace | kDroppedThousands);
-            if (length > 0) {
-                if (k < used) {
-                    if (decimals)
-                        loose |= apart;
-                    else if (grouped++ == 0 ? length > 3 || (length == 1 && buffer[k - 1] == L'0') : length != 3)
-                        loose |= apart;
-                    groups |= apart;
-                }
-                if (apart & kDroppedThousands) {
-                    ++marks;
-                    mark = parser.thousandsSeparator;
-                    apostrophe |= mark == L'\'';
-                } else {
-                    spaced = true;
-                }
-                if (parts++ == 0)
-                    firstEnd = k;
-                length = 0;
+            if (length == 0) {
+                length = 1;
+                continue;
             }
-            ++length;
-            continue;
+            if (k < used) {
+                if (decimals)
+                    loose |= apart;
+                else if (grouped++ == 0 ? length > 3 || (length == 1 && buffer[k - 1] == L'0') : length != 3)
+                    loose |= apart;
+                groups |= apart;
+            }
+            spaced = spaced || (apart & kDroppedThousands) == 0;
+        } else {
+            if (length == 0 || !fcIsDigitMark(c) || k + 1 >= n || !fcIsDigit(buffer[k + 1]))
+                break;
+            if (k < used && c == L'.' && !decimals) {
+                // The decimal point of the number read: its whole part's last
+                // group ends here.
+                if (grouped > 0 && length != 3)
+                    loose |= groups;
+                decimals = true;
+                // A point read as the decimal point where another character
+                // is the decimal separator: a mark passed over against the
+                // form, as a second decimal separator.
+                if (!(was & kWasDecimal) && parser.decimalSeparator != L'.')
+                    secondPoint = true;
+            }
         }
-        if (length == 0 || !fcIsDigitMark(c) || k + 1 >= n || !fcIsDigit(buffer[k + 1]))
-            break;
-        if (k < used && c == L'.' && !decimals) {
-            // The decimal point of the number read: its whole part's last
-            // group ends here.
-            if (grouped > 0 && length != 3)
-                loose |= groups;
-            decimals = true;
-            // A point read as the decimal point where another character is
-            // the decimal separator: a mark passed over against the form,
-            // as a second decimal separator.
-            if (!(was & kWasDecimal) && parser.decimalSeparator != L'.')
-                secondPoint = true;
+        // The run of digits before k ends: at a mark (a thousands separator
+        // dropped, or a mark kept) or at spaces.
+        if (!digit || (was & kDroppedThousands)) {
+            ++marks;
+            mark = digit ? parser.thousandsSeparator : (was & kWasDecimal) ? parser.decimalSeparator : c;
+            apostrophe |= mark == L'\'';
         }
-        ++marks;
-        mark = (was & kWasDecimal) ? parser.decimalSeparator : c;
-        apostrophe |= mark == L'\'';
         if (parts++ == 0)
             firstEnd = k;
-        length = 0;
+        length = digit ? 1 : 0;
     }
     form->apostrophe = apostrophe;
     // A whole part that ends with the number read (no decimal point).

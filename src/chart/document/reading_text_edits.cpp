@@ -89,9 +89,8 @@ struct DroppedCell {
 ZBStringW glued(wchar_t const* chars, int length)
 {
     ZBStringW out;
-    int i = 0;
     bool joined = false; // the digits before i continue a number whose groups were joined
-    while (i < length) {
+    for (int i = 0; i < length; ++i) {
         wchar_t c = chars[i];
         if (c == L' ' && i > 0 && fcIsDigit(chars[i - 1]) && i + 3 < length) {
             int run = 0;
@@ -106,66 +105,17 @@ ZBStringW glued(wchar_t const* chars, int length)
                          && (i + 4 >= length || !fcIsDigit(chars[i + 4]));
             if (group && (lead || joined)) {
                 joined = true;
-                ++i;
                 continue;
             }
         }
         if (!fcIsDigit(c))
             joined = false;
         out.append(&chars[i], 1);
-        ++i;
     }
     return out;
 }
 
-// The line as a spreadsheet saves it with tabs that read it with
-// delimiter between its cells and double quotes around a cell that holds
-// the delimiter, a quote or a line's end: each quoted cell without its
-// quotes (a doubled quote inside it as one), the delimiters outside quotes
-// made tabs.
-// The line saved into out (room for length characters); its length.
-int tabSavedInto(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out)
-{
-    int n = 0;
-    int i = 0;
-    for (;;) {
-        // One cell: quoted where its first character (past spaces) is a
-        // quote.
-        int start = i;
-        while (i < length && chars[i] == L' ')
-            ++i;
-        if (i < length && chars[i] == L'"') {
-            ++i;
-            while (i < length) {
-                if (chars[i] == L'"') {
-                    if (i + 1 < length && chars[i + 1] == L'"') {
-                        out[n++] = L'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                out[n++] = chars[i++];
-            }
-            // What stands after the closing quote up to the delimiter.
-            while (i < length && chars[i] != delimiter) {
-                if (chars[i] != L' ')
-                    out[n++] = chars[i];
-                ++i;
-            }
-        } else {
-            i = start;
-            while (i < length && chars[i] != delimiter)
-                out[n++] = chars[i++];
-        }
-        if (i >= length)
-            return n;
-        out[n++] = L'\t';
-        ++i;
-    }
-}
-
+// The line as a spreadsheet saves it with tabs (FCRawSheet::tabSavedLine).
 ZBStringW tabSaved(wchar_t const* chars, int length, wchar_t delimiter)
 {
     // The saved line is no longer than the line: written into a block of
@@ -174,7 +124,7 @@ ZBStringW tabSaved(wchar_t const* chars, int length, wchar_t delimiter)
     saved.setSize(length > 0 ? length : 1);
     ZBStringW text;
     if (saved.count >= length)
-        text.append(saved.data, tabSavedInto(chars, length, delimiter, saved.data));
+        text.append(saved.data, FCRawSheet::tabSavedLine(chars, length, delimiter, saved.data));
     return text;
 }
 
@@ -197,37 +147,28 @@ bool isRuleLine(wchar_t const* chars, int length, ZBStringW const& delimiters)
 }
 
 // The field edits of one line (the lines' edits are made already): line is
-// its number in the edited text, from 1.
+// its number in the edited text, from 1; *dropped the cell a column took.
 ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit const& edit, ZBStringW const& delimiters,
-                     bool merge, DroppedCell* dropped = nullptr)
+                     bool merge, DroppedCell* dropped)
 {
     ZBStringW out;
     switch (edit.kind) {
     case kFCEditGlueGroups:
         return glued(chars, length);
-    case kFCEditDropFirstField: {
-        int b = 0;
-        while (b < length && (isSpace(chars[b]) || isDelimiter(chars[b], delimiters)))
-            ++b;
-        // A line that holds no delimiter before its first cell keeps it.
-        bool held = false;
-        for (int i = 0; i < b && !held; ++i)
-            held = isDelimiter(chars[i], delimiters);
-        if (!held)
-            b = 0;
-        out.append(chars + b, length - b);
-        return out;
-    }
+    case kFCEditDropFirstField:
     case kFCEditDropLastField: {
-        int e = length;
-        while (e > 0 && (isSpace(chars[e - 1]) || isDelimiter(chars[e - 1], delimiters)))
-            --e;
+        // The spaces and delimiters at the line's start (or end) go with
+        // the field they leave; a line that holds no delimiter among them
+        // keeps its first (last) cell.
+        bool first = edit.kind == kFCEditDropFirstField;
+        int step = first ? 1 : -1;
+        int i = first ? 0 : length - 1;
         bool held = false;
-        for (int i = e; i < length && !held; ++i)
-            held = isDelimiter(chars[i], delimiters);
-        if (!held)
-            e = length;
-        out.append(chars, e);
+        for (; i >= 0 && i < length && (isSpace(chars[i]) || isDelimiter(chars[i], delimiters)); i += step)
+            held = held || isDelimiter(chars[i], delimiters);
+        int b = held && first ? i : 0;
+        int e = held && !first ? i + 1 : length;
+        out.append(chars + b, e - b);
         return out;
     }
     case kFCEditDropColumn:
@@ -239,7 +180,7 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         int k = edit.kind == kFCEditDropColumn ? edit.column - 1 : 0;
         if (k < 0 || k >= fields.count)
             break;
-        if (dropped && fields.whole) {
+        if (fields.whole) {
             dropped->chars = chars + fields.start[k];
             dropped->length = fields.end[k] - fields.start[k];
         }
@@ -255,11 +196,9 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         return out;
     }
     case kFCEditShiftHeader:
-        if (line != 1 || delimiters.isEmpty())
-            break;
-        out.append(delimiters.getChars(), 1);
-        out.append(chars, length);
-        return out;
+        if (line == 1 && !delimiters.isEmpty())
+            out.append(delimiters.getChars(), 1);
+        break;
     case kFCEditTabSave:
         return tabSaved(chars, length, edit.text.isEmpty() ? L',' : edit.text.getChars()[0]);
     case kFCEditShareX: {
@@ -272,7 +211,7 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         wchar_t delimiter = delimiters.getChars()[0];
         for (int k = 1; k < fields.count; ++k) {
             for (int twice = 0; twice < 2; ++twice) {
-                if (out.getLength() > 0 || k > 1 || twice > 0)
+                if (k > 1 || twice > 0)
                     out.append(&delimiter, 1);
                 int from = line == 1 || twice == 1 ? k : 0;
                 out.append(chars + fields.start[from], fields.end[from] - fields.start[from]);
@@ -327,7 +266,44 @@ bool isLineEdit(int kind)
 
 int FCRawSheet::tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out)
 {
-    return tabSavedInto(chars, length, delimiter, out);
+    int n = 0;
+    int i = 0;
+    for (;;) {
+        // One cell: quoted where its first character (past spaces) is a
+        // quote.
+        int start = i;
+        while (i < length && chars[i] == L' ')
+            ++i;
+        if (i < length && chars[i] == L'"') {
+            ++i;
+            while (i < length) {
+                if (chars[i] == L'"') {
+                    if (i + 1 < length && chars[i + 1] == L'"') {
+                        out[n++] = L'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                out[n++] = chars[i++];
+            }
+            // What stands after the closing quote up to the delimiter.
+            while (i < length && chars[i] != delimiter) {
+                if (chars[i] != L' ')
+                    out[n++] = chars[i];
+                ++i;
+            }
+        } else {
+            i = start;
+            while (i < length && chars[i] != delimiter)
+                out[n++] = chars[i++];
+        }
+        if (i >= length)
+            return n;
+        out[n++] = L'\t';
+        ++i;
+    }
 }
 
 FCLineEditor::FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& delimiters, bool merge)
@@ -361,16 +337,14 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
                    || wmemcmp(chars, m_first.getChars(), size_t(length)) != 0;
             continue;
         }
-        bool inside = number >= edit.line && (edit.count < 0 || number < edit.line + edit.count);
-        if (!inside)
-            continue;
+        if (number < edit.line || (edit.count >= 0 && number >= edit.line + edit.count))
+            continue; // not among the edit's lines
         kept = false;
         // Lines removed as empty hold no digit; lines removed as notes are
         // no lines of several cells and a number.
-        if (edit.kind == kFCEditDropLines && edit.reason == kFCStrayEmpty && holdsDigit(chars, length))
-            m_lost = true;
-        if (edit.kind == kFCEditDropLines && edit.reason == kFCStrayNote && holdsDigit(chars, length))
-            m_lost = m_lost || heldFields(chars, length) > 1;
+        if (edit.kind == kFCEditDropLines && (edit.reason == kFCStrayEmpty || edit.reason == kFCStrayNote)
+            && holdsDigit(chars, length))
+            m_lost = m_lost || edit.reason == kFCStrayEmpty || heldFields(chars, length) > 1;
         // Lines moved as a second table are one table: none of values is
         // wider than its first line (lines of the table above it would be).
         if (edit.kind == kFCEditDropLines && edit.reason == kFCStraySecondTable) {
@@ -418,7 +392,6 @@ int FCLineEditor::heldFields(wchar_t const* chars, int length) const
 void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit const& edit, wchar_t const* cell,
                                     int length)
 {
-    wchar_t const* chars = line.getChars();
     if (edit.column != 1) {
         // An empty column, or a column of a stock table named by its title.
         m_lost = m_lost || (edit.text.isEmpty() && holdsDigit(cell, length));
@@ -426,7 +399,7 @@ void FCLineEditor::checkDroppedCell(ZBStringW const& line, int at, FCTextEdit co
     }
     // An index: below its corner, every line of a value numbers the lines
     // from 0 or 1 in steps of one.
-    if (at == 1 || !holdsDigit(chars, line.getLength()))
+    if (at == 1 || !holdsDigit(line.getChars(), line.getLength()))
         return;
     double number = wholeNumberOf(cell, length);
     bool next = m_index < 0 ? number == 0 || number == 1 : number == m_index + 1;
