@@ -7,8 +7,8 @@
 #include "chart/document/reading_judge.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "base/byte_order_mark.h"
@@ -21,18 +21,11 @@ namespace {
 
 typedef FCRawSheet::Cell Cell;
 
-// A load of the head with one set of delimiters and one number format.
-struct Load {
-    ZBStringW delimiters;
-    bool merge;
-    wchar_t decimal;
-    wchar_t thousands;
-};
-
-bool sameDelimiters(Load const& a, FCReading const& b)
+// Whether two readings split lines alike. (A load of the head is the run's
+// options, an FCReading, with one set of delimiters and one number format.)
+bool sameDelimiters(FCReading const& a, FCReading const& b)
 {
-    return a.merge == b.merge && a.delimiters.getLength() == b.delimiters.getLength()
-           && (a.delimiters.isEmpty() || wcscmp(a.delimiters.getChars(), b.delimiters.getChars()) == 0);
+    return a.merge == b.merge && a.delimiters == b.delimiters;
 }
 
 // The values a reading reads, as a signature two readings of one text are
@@ -58,8 +51,7 @@ constexpr int kMostScans = 6;
 
 struct Scan {
     FCEditList edits;
-    ZBStringW delimiters;
-    bool merge = false;
+    FCReading reading; // its delimiters and merge
     bool read = false; // read to its end
     FCTextShape shape;
 };
@@ -73,7 +65,7 @@ struct Scans {
 // orientation and title flags, and its score.
 struct Reading {
     FCReadingScore score;
-    Load load;
+    FCReading load;
     FCEditList edits;
     bool inRows = true;
     bool titleRow = false;
@@ -87,15 +79,8 @@ struct Reading {
 // likeness that orders what a warning names.
 bool better(FCReadingScore const& a, FCReadingScore const& b)
 {
-    if (a.primary != b.primary)
-        return a.primary < b.primary;
-    if (a.edits != b.edits)
-        return a.edits < b.edits;
-    if (a.changes != b.changes)
-        return a.changes < b.changes;
-    if (a.magnitudes != b.magnitudes)
-        return a.magnitudes < b.magnitudes;
-    return a.secondary < b.secondary;
+    return std::tie(a.primary, a.edits, a.changes, a.magnitudes, a.secondary)
+           < std::tie(b.primary, b.edits, b.changes, b.magnitudes, b.secondary);
 }
 
 // The readings kept for the check: the best ones, each of its own load,
@@ -113,12 +98,11 @@ struct Ranking {
             --at;
         if (at >= kKept)
             return;
-        int last = count < kKept ? count : kKept - 1;
-        for (int i = last; i > at; --i)
-            kept[i] = kept[i - 1];
-        kept[at] = reading;
         if (count < kKept)
             ++count;
+        for (int i = count - 1; i > at; --i)
+            kept[i] = kept[i - 1];
+        kept[at] = reading;
     }
 };
 
@@ -136,10 +120,10 @@ struct Context {
     Scans* scans; // the whole scans made so far
 };
 
-// Whether a reading's separators are the run's own.
-bool sameFormat(FCReading const& run, wchar_t decimal, wchar_t thousands)
+// Whether two readings read numbers alike: the same separators.
+bool sameFormat(FCReading const& a, FCReading const& b)
 {
-    return decimal == run.decimalSeparator && thousands == run.thousandsSeparator;
+    return a.decimalSeparator == b.decimalSeparator && a.thousandsSeparator == b.thousandsSeparator;
 }
 
 // Loads a text of the head with one set of options, what the loader saw of
@@ -149,12 +133,12 @@ bool sameFormat(FCReading const& run, wchar_t decimal, wchar_t thousands)
 // a shorter line. False when memory ran out, or when the corner keeps
 // fewer than two columns, of which no reading says anything (a reading of
 // one column stays one).
-bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, Load const& load,
+bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, FCReading const& load,
               FCTextShape* seen = nullptr)
 {
     head.parser = context.sheet->parser;
-    head.parser.setSeparators(load.decimal, load.thousands);
-    head.parser.secondPointLoose = !sameFormat(context.run, load.decimal, load.thousands);
+    head.parser.setSeparators(load.decimalSeparator, load.thousandsSeparator);
+    head.parser.secondPointLoose = !sameFormat(context.run, load);
     if (!head.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), load.delimiters, load.merge, true,
                        false, false, seen))
         return false;
@@ -258,13 +242,13 @@ int surveyReading(ZBStringW const& delimiters, bool merge)
     return -1;
 }
 
-Surveyed surveyedFacts(Context const& context, Load const& load, FCEditList const& edits)
+Surveyed surveyedFacts(Context const& context, FCReading const& load, FCEditList const& edits)
 {
     Surveyed found;
     FCReadingSurvey const* survey = context.shape->survey;
     if (!survey)
         return found;
-    int format = survey->formatOf(load.decimal, load.thousands);
+    int format = survey->formatOf(load.decimalSeparator, load.thousandsSeparator);
     if (format < 0)
         return found;
     int delimiter = -2;
@@ -504,18 +488,10 @@ void readFlags(FCRawSheet& head, Context const& context, Surveyed const& surveye
 
 // How a load of the head reads it, with the facts of its reading of the
 // whole text.
-FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const& facts)
+FCHeadForm headForm(Context const& context, FCReading const& load, FCReadFacts const& facts)
 {
     bool spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
     return {context.shape->headCut, context.whole, spaces, !fcPlotTypeHasCategories(context.takes.plotType), &facts};
-}
-
-// The text of a reading: the head with its edits made.
-ZBStringW readingText(Context const& context, Load const& load, FCEditList const& edits)
-{
-    if (edits.count == 0)
-        return context.shape->head;
-    return fcEditedText(context.shape->head, edits.edits, edits.count, load.delimiters, load.merge);
 }
 
 // A load of the head with its edits as a reading of the whole text: the
@@ -535,12 +511,15 @@ struct HeadScore {
 // Loads the head edited with edits with load and scores it into scored;
 // false where it could not be read (the survey's facts of the reading
 // known all the same).
-bool scoreHead(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits)
+bool scoreHead(HeadScore& scored, Context const& context, FCReading const& load, FCEditList const& edits)
 {
     FCRawSheet const& head = scored.sheet;
     scored.surveyed = surveyedFacts(context, load, edits);
     Surveyed const& surveyed = scored.surveyed;
-    if (!loadHead(scored.sheet, context, readingText(context, load, edits), load, &scored.seen))
+    ZBStringW const& given = context.shape->head;
+    ZBStringW const edited =
+        edits.count == 0 ? given : fcEditedText(given, edits.edits, edits.count, load.delimiters, load.merge);
+    if (!loadHead(scored.sheet, context, edited, load, &scored.seen))
         return false;
     // The rows of the whole table: the head's and those beyond it as the
     // survey counted them; a corner's columns beyond it too.
@@ -564,12 +543,12 @@ bool scoreHead(HeadScore& scored, Context const& context, Load const& load, FCEd
 
 // The score of one view of a scored load of the head: its orientation and
 // title flags, and the title flags given (FCReadingView).
-FCReadingScore scoreView(HeadScore const& scored, Context const& context, Load const& load, bool inRows,
+FCReadingScore scoreView(HeadScore const& scored, Context const& context, FCReading const& load, bool inRows,
                          bool titleRow, bool titleColumn, int32_t givenRow, int32_t givenColumn)
 {
     FCReadingView view = {&scored.sheet, inRows,        titleRow,       titleColumn,
                           scored.rows,   scored.columns, givenRow,      givenColumn,
-                          &scored.facts, !sameFormat(context.run, load.decimal, load.thousands)};
+                          &scored.facts, !sameFormat(context.run, load)};
     return fcJudgeScoreView(view, context.takes, scored.shared);
 }
 
@@ -588,7 +567,7 @@ bool joinEdits(FCEditList& edits, FCEditList const& more)
 // ranking, the one of the run's flags and orientation goes to *own when
 // given. The head read and scored stays in scored, for the edits it calls
 // for. False where it could not be read.
-bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEditList const& edits,
+bool scoreText(HeadScore& scored, Context const& context, FCReading const& load, FCEditList const& edits,
                Ranking& ranking, Reading* own)
 {
     if (!scoreHead(scored, context, load, edits))
@@ -597,7 +576,8 @@ bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEd
     // changes them whatever the run's) and each separator.
     FCReading const& run = context.run;
     int changes = (sameDelimiters(load, run) && !holdsEdit(edits, kFCEditTabSave) ? 0 : 1)
-                  + (load.decimal != run.decimalSeparator) + (load.thousands != run.thousandsSeparator);
+                  + (load.decimalSeparator != run.decimalSeparator)
+                  + (load.thousandsSeparator != run.thousandsSeparator);
     bool readRow, readColumn;
     readFlags(scored.sheet, context, scored.surveyed, edits, &readRow, &readColumn);
     if (own) {
@@ -625,7 +605,7 @@ bool scoreText(HeadScore& scored, Context const& context, Load const& load, FCEd
 
 // The lines' edits a scored load of the head calls for, with those of the
 // lines beyond the head.
-FCEditList lineEdits(HeadScore const& scored, Context const& context, Load const& load)
+FCEditList lineEdits(HeadScore const& scored, Context const& context, FCReading const& load)
 {
     // The lines an edit writes are written with the first of the load's
     // delimiters (';' where there is none).
@@ -639,7 +619,7 @@ FCEditList lineEdits(HeadScore const& scored, Context const& context, Load const
 // head), then the fields' (twice: an edit may show the next one), then the
 // columns a stock or XY chart takes. Whether the load splits quoted cells
 // at its delimiter, in the head or anywhere in the whole text.
-bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, Ranking& ranking, Reading* own)
+bool scoreLoad(Context const& context, FCReading const& load, FCEditList const& base, Ranking& ranking, Reading* own)
 {
     HeadScore head;
     FCEditList edits = base;
@@ -649,11 +629,9 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
     if (!read)
         return splitQuotes;
     bool spaces = load.merge && !load.delimiters.isEmpty() && load.delimiters.getChars()[0] == L' ';
-    FCEditList lines = lineEdits(head, context, load);
-    if (lines.count > 0) {
-        if (!joinEdits(edits, lines) || !scoreText(head, context, load, edits, ranking, nullptr))
-            return splitQuotes;
-    }
+    FCEditList const lines = lineEdits(head, context, load);
+    if (lines.count > 0 && (!joinEdits(edits, lines) || !scoreText(head, context, load, edits, ranking, nullptr)))
+        return splitQuotes;
     for (int round = 0; round < 2; ++round) {
         FCHeadForm form = headForm(context, load, head.facts);
         form.spaces = spaces;
@@ -672,11 +650,7 @@ bool scoreLoad(Context const& context, Load const& load, FCEditList const& base,
         if (!joinEdits(edits, fields) || !scoreText(head, context, load, edits, ranking, nullptr))
             return splitQuotes;
     }
-    FCEditList columns;
-    if (context.takes.stock)
-        fcJudgeStockEdits(head.sheet, columns);
-    if (context.takes.plotType == kFCPlotXY)
-        fcJudgeSharedXEdit(head.sheet, columns);
+    FCEditList const columns = fcJudgeColumnEdits(head.sheet, context.takes);
     if (columns.count > 0 && joinEdits(edits, columns))
         scoreText(head, context, load, edits, ranking, nullptr);
     return splitQuotes;
@@ -760,13 +734,11 @@ void valuelessDrops(FCReadFacts const& facts, FCFaultSeen& seen)
     int32_t runs = facts.secondTable >= 0 ? facts.valuelessRunsBeforeTable
                    : facts.notesFrom >= 0   ? facts.valuelessRunsInTable
                                             : facts.valuelessRuns;
-    if (runs > kFCValuelessRuns || runs > kFCMaxEdits)
+    if (runs <= 0 || runs > kFCValuelessRuns || runs > kFCMaxEdits)
         return;
-    FCEditList drops;
     for (int k = 0; k < runs; ++k)
-        drops.addLines(kFCEditDropLines, kFCStrayEmpty, ZBStringW(), facts.valuelessFrom[k] + 1, facts.valuelessRun[k]);
-    std::copy(drops.edits, drops.edits + drops.count, seen.drops);
-    seen.dropCount = drops.count;
+        seen.drops[k] = {kFCEditDropLines, facts.valuelessFrom[k] + 1, facts.valuelessRun[k], 0, kFCStrayEmpty, {}};
+    seen.dropCount = runs;
 }
 
 // The lines without a value before or inside the whole table (those
@@ -850,7 +822,7 @@ bool editLines(Context const& context, FCLineEditor& editor, FCLineScan* scan)
 // whole text shows (withBeyondEdits). Nothing where the reading removes
 // or writes lines itself (they are numbered in the text as given) or
 // where they take more edits than seen holds.
-void namedLines(Context const& context, Load const& load, FCEditList const& edits, FCFaultSeen& seen)
+void namedLines(Context const& context, FCReading const& load, FCEditList const& edits, FCFaultSeen& seen)
 {
     int fault = seen.fault;
     if ((fault != kFCFaultStrayLines && fault != kFCFaultEmptyLines && fault != kFCFaultLineAbove)
@@ -873,12 +845,11 @@ void namedLines(Context const& context, Load const& load, FCEditList const& edit
     FCFaultSeen named = seen;
     for (int i = 0; i < lines.count; ++i) {
         FCTextEdit const& edit = lines.edits[i];
-        if (edit.kind != kFCEditDropLines && edit.kind != kFCEditDropRules && edit.kind != kFCEditDropRepeats)
-            continue;
         bool names = fault == kFCFaultLineAbove    ? edit.reason == kFCStrayAbove
                      : fault == kFCFaultEmptyLines ? edit.reason == kFCStrayEmpty
                                                    : edit.reason != kFCStrayAbove && edit.reason != kFCStrayEmpty;
-        if (!names)
+        // (The other edits remove lines; this one writes them.)
+        if (!names || edit.kind == kFCEditReplaceLines)
             continue;
         if (named.dropCount == kFCMaxEdits)
             return;
@@ -930,17 +901,13 @@ FCFaultSeen oneFieldSeen(FCRawSheet const& head, bool spaced)
 FCAdvisedReading adviceOf(Reading const& r, FCReading const& run)
 {
     FCAdvisedReading advice;
-    advice.options = run;
-    advice.options.delimiters = r.load.delimiters;
-    advice.options.merge = r.load.merge;
-    advice.options.decimalSeparator = r.load.decimal;
-    advice.options.thousandsSeparator = r.load.thousands;
+    advice.options = r.load;
     advice.options.seriesInRows = r.inRows;
     advice.options.titlesInFirstRow = r.titleRow != r.readRow ? (r.titleRow ? 1 : 0) : -1;
     advice.options.titlesInFirstColumn = r.titleColumn != r.readColumn ? (r.titleColumn ? 1 : 0) : -1;
     advice.delimitersChanged = !sameDelimiters(r.load, run);
-    advice.decimalChanged = r.load.decimal != run.decimalSeparator;
-    advice.thousandsChanged = r.load.thousands != run.thousandsSeparator;
+    advice.decimalChanged = r.load.decimalSeparator != run.decimalSeparator;
+    advice.thousandsChanged = r.load.thousandsSeparator != run.thousandsSeparator;
     advice.orientationChanged = r.inRows != run.seriesInRows;
     std::copy(r.edits.edits, r.edits.edits + r.edits.count, advice.edits);
     advice.editCount = r.edits.count;
@@ -984,8 +951,7 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     Scans& scans = *context.scans;
     for (int i = 0; i < scans.count; ++i) {
         Scan const& done = scans.done[i];
-        if (!sameEdits(done.edits, edits, count) || done.merge != reading.merge
-            || !(done.delimiters == reading.delimiters))
+        if (!sameEdits(done.edits, edits, count) || !sameDelimiters(done.reading, reading))
             continue;
         if (!done.read)
             return nullptr;
@@ -997,12 +963,11 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     Scan& scan = scans.done[scans.count++];
     for (int i = 0; i < count; ++i)
         scan.edits.add(edits[i]);
-    scan.delimiters = reading.delimiters;
-    scan.merge = reading.merge;
+    scan.reading = reading;
     FCRawSheetParser parser;
     parser = context.sheet->parser;
     parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
-    parser.secondPointLoose = !sameFormat(context.run, reading.decimalSeparator, reading.thousandsSeparator);
+    parser.secondPointLoose = !sameFormat(context.run, reading);
     // The edits write no delimiter but the scan's own, and a text saved
     // with tabs keeps no double quote.
     FCReadingSurvey const* original = context.shape->survey;
@@ -1051,14 +1016,13 @@ ZBRef<FCReadingSurvey> rebasedSurvey(Context const& context, FCAdvisedReading co
     for (FCReadingSurvey::Part* part : {&out->whole, &out->head}) {
         FCReadingSurvey::Part const& was = part == &out->whole ? survey->whole : survey->head;
         part->unmarked[kFCSurveyDelimiters] = was.unmarked[d];
-        for (int f = 0; f < kFCSurveyMostFormats; ++f)
-            part->marked[kFCSurveyDelimiters][f] = was.marked[d][f];
+        std::copy(was.marked[d], was.marked[d] + kFCSurveyMostFormats, part->marked[kFCSurveyDelimiters]);
         if (runs < 0)
             continue;
         part->base[runs] = part == &out->whole ? context.shape->facts : survey->head.own;
         part->unmarked[runs] = was.unmarked[kFCSurveyDelimiters];
-        for (int f = 0; f < kFCSurveyMostFormats; ++f)
-            part->marked[runs][f] = was.marked[kFCSurveyDelimiters][f];
+        std::copy(was.marked[kFCSurveyDelimiters], was.marked[kFCSurveyDelimiters] + kFCSurveyMostFormats,
+                  part->marked[runs]);
     }
     out->head.own = survey->head.base[d];
     *own = survey->whole.base[d];
@@ -1095,6 +1059,7 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     next.titlesInFirstColumn = advice.options.titlesInFirstColumn >= 0 ? advice.options.titlesInFirstColumn
                                                                       : run.titlesInFirstColumn;
     ZBStringW text = context.shape->head;
+    // A run that reads no table is never silent, whatever stops it.
     FCJudgement failed;
     failed.found.fault = kFCFaultNoData;
     bool keeps = true;
@@ -1106,24 +1071,17 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     // line reaches whole), and the form of the edited text: lines ended by
     // a carriage return alone may be what an edit left.
     FCRawSheet sheet;
-    Load load = {next.delimiters, next.merge, next.decimalSeparator, next.thousandsSeparator};
     FCTextShape form;
     sheet.parser = context.sheet->parser;
     sheet.parser.setSeparators(next.decimalSeparator, next.thousandsSeparator);
     if (!sheet.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), next.delimiters, next.merge, true,
-                        false, false, &form, context.whole))
+                        false, false, &form, context.whole)
+        || form.crLines || form.zeroCut || sheet.rowCount == 0)
         return failed;
-    if (form.crLines || form.zeroCut || sheet.rowCount == 0) {
-        failed.found.fault = form.zeroCut ? kFCFaultZeroBytes : form.crLines ? kFCFaultCrLines : kFCFaultNoData;
-        return failed;
-    }
-    if (context.shape->headCut && !loadHead(sheet, context, text, load))
+    if (context.shape->headCut && !loadHead(sheet, context, text, next))
         return failed;
     sheet.detectTitles(false);
-    if (next.titlesInFirstRow >= 0)
-        sheet.titlesInFirstRow = next.titlesInFirstRow != 0;
-    if (next.titlesInFirstColumn >= 0)
-        sheet.titlesInFirstColumn = next.titlesInFirstColumn != 0;
+    bool titleRow = sheet.titlesInFirstRow, titleColumn = sheet.titlesInFirstColumn;
     FCTextShape shape = *context.shape;
     shape.head = text;
     shape.headLines = linesOf(text);
@@ -1142,7 +1100,7 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
     advised.run = next;
     if (!context.whole) {
         FCReadingSurvey const* survey = context.shape->survey;
-        if (advice.editCount == 0 && sameDelimiters(load, run) && survey
+        if (advice.editCount == 0 && sameDelimiters(next, run) && survey
             && survey->formatOf(next.decimalSeparator, next.thousandsSeparator) >= 0) {
             // The text as given, read at the run's delimiters in another
             // number format, orientation or title flag: its facts and every
@@ -1163,14 +1121,12 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
         // of its first row and the start of its last row.
         FCReadFacts const& facts = shape.facts;
         int32_t rowEnd = facts.firstLineFields == facts.fields ? facts.firstLineEndKind : kFCCellEmpty;
-        bool row = false, column = false;
         FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, rowEnd,
-                                     facts.lastRowStartKind, &row, &column);
-        if (next.titlesInFirstRow < 0)
-            sheet.titlesInFirstRow = row;
-        if (next.titlesInFirstColumn < 0)
-            sheet.titlesInFirstColumn = column;
+                                     facts.lastRowStartKind, &titleRow, &titleColumn);
     }
+    // The flags the advice names or the run gives, else those recognised.
+    sheet.titlesInFirstRow = next.titlesInFirstRow >= 0 ? next.titlesInFirstRow != 0 : titleRow;
+    sheet.titlesInFirstColumn = next.titlesInFirstColumn >= 0 ? next.titlesInFirstColumn != 0 : titleColumn;
     if (drawn) {
         FCReadFacts const& facts = shape.facts;
         drawn->named = !(sheet.titlesInFirstRow && facts.firstLineFields < facts.fields)
@@ -1219,7 +1175,7 @@ bool checked(Context const& context, FCAdvisedReading& advice, int staying, int*
 // The first number of one mark before three digits in the whole text (its
 // text empty for none) as the reading of load's delimiters and edits
 // counts it, and what the separators of load read it as.
-double markedValue(Context const& context, Load const& load, FCEditList const& edits, ZBStringW* text)
+double markedValue(Context const& context, FCReading const& load, FCEditList const& edits, ZBStringW* text)
 {
     Surveyed const surveyed = surveyedFacts(context, load, edits);
     FCReadFacts const& facts = surveyed.known ? surveyed.whole : context.shape->facts;
@@ -1230,7 +1186,7 @@ double markedValue(Context const& context, Load const& load, FCEditList const& e
     *text = first->text;
     FCRawSheetParser parser;
     parser = context.sheet->parser;
-    parser.setSeparators(load.decimal, load.thousands);
+    parser.setSeparators(load.decimalSeparator, load.thousandsSeparator);
     double value = 0;
     int32_t kind = kFCCellEmpty;
     parser.parseText(first->text.getChars(), &value, &kind);
@@ -1251,12 +1207,11 @@ bool formatRival(Context const& context, Reading const& best, FCRawSheet const& 
     double marked = markedValue(context, best.load, best.edits, &markedText);
     bool found = false;
     for (FCNumberFormat const& f : kFCNumberFormat) {
-        if ((f.decimal == best.load.decimal && f.thousands == best.load.thousands)
-            || (f.decimal == run.decimalSeparator && f.thousands == run.thousandsSeparator))
+        FCReading load = best.load;
+        load.decimalSeparator = f.decimal;
+        load.thousandsSeparator = f.thousands;
+        if (sameFormat(load, best.load) || sameFormat(load, run))
             continue;
-        Load load = best.load;
-        load.decimal = f.decimal;
-        load.thousands = f.thousands;
         HeadScore scored;
         FCRawSheet const& other = scored.sheet;
         if (!scoreHead(scored, context, load, best.edits) || other.rowCount != head.rowCount
@@ -1342,7 +1297,7 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
         return best.inRows ? 2 : 1;
     // Another number format where the best reading changes the run's, or
     // where the magnitudes speak against a format the user did not give.
-    bool runsFormat = sameFormat(run, best.load.decimal, best.load.thousands);
+    bool runsFormat = sameFormat(run, best.load);
     if (runsFormat && (run.formatGiven || best.score.magnitudes == 0))
         return 0;
     return formatRival(context, best, head, values, runsFormat, rival, sample) ? 3 : 0;
@@ -1365,12 +1320,11 @@ bool marksInFacts(FCReadFacts const& facts)
 // cells or more, and every number format where the text's numbers hold
 // marks (those of apostrophes where a number holds one). The run's own is
 // first.
-int loadsOf(Context const& context, Load* loads, int most)
+int loadsOf(Context const& context, FCReading* loads, int most)
 {
     FCReading const& run = context.run;
     FCReadingSurvey const* survey = context.shape->survey;
-    Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
-    Load delimiters[kFCSurveyDelimiters + 1] = {own};
+    FCReading delimiters[kFCSurveyDelimiters + 1] = {run};
     int delimiterCount = 1;
     bool marks = marksInFacts(context.shape->facts);
     bool apostrophes = context.shape->facts.apostropheNumbers > 0;
@@ -1382,24 +1336,27 @@ int loadsOf(Context const& context, Load* loads, int most)
         apostrophes = apostrophes || facts.apostropheNumbers > 0;
         // The spreadsheet's reading of quoted cells is tried where a load
         // splits them.
-        if (d != kFCSurveyQuotedCommas && facts.firstFull >= 0)
-            delimiters[delimiterCount++] = {ZBStringW(kFCSurveyCharacters[d], 1), d == kFCSurveySpaces, own.decimal,
-                                            own.thousands};
+        if (d != kFCSurveyQuotedCommas && facts.firstFull >= 0) {
+            FCReading& load = delimiters[delimiterCount++];
+            load = run;
+            load.delimiters = ZBStringW(kFCSurveyCharacters[d], 1);
+            load.merge = d == kFCSurveySpaces;
+        }
     }
-    FCNumberFormat formats[kFCNumberFormats + 1] = {{own.decimal, own.thousands}};
+    FCNumberFormat formats[kFCNumberFormats + 1] = {{run.decimalSeparator, run.thousandsSeparator}};
     int formatCount = 1;
     for (int i = 0; (marks || apostrophes) && i < kFCNumberFormats; ++i) {
         FCNumberFormat const& f = kFCNumberFormat[i];
         if ((apostrophes || i < kFCNumberFormats - kFCApostropheFormats)
-            && (f.decimal != own.decimal || f.thousands != own.thousands))
+            && (f.decimal != run.decimalSeparator || f.thousands != run.thousandsSeparator))
             formats[formatCount++] = f;
     }
     int n = 0;
     for (int d = 0; d < delimiterCount; ++d) {
         for (int f = 0; f < formatCount && n < most; ++f) {
-            Load load = delimiters[d];
-            load.decimal = formats[f].decimal;
-            load.thousands = formats[f].thousands;
+            FCReading load = delimiters[d];
+            load.decimalSeparator = formats[f].decimal;
+            load.thousandsSeparator = formats[f].thousands;
             loads[n++] = load;
         }
     }
@@ -1423,31 +1380,29 @@ FCJudgement judge(Context const& context, bool check)
     FCReading const& run = context.run;
     FCJudgement const judgement = plainJudgement(run, context.takes);
 
-    Load loads[48];
+    FCReading loads[48];
     int loadCount = loadsOf(context, loads, 48);
     Ranking ranking;
     Reading current;
-    FCEditList none;
     bool split[48] = {};
     for (int i = 0; i < loadCount; ++i) {
-        Load const& load = loads[i];
-        bool runs = i == 0;
-        split[i] = scoreLoad(context, load, none, ranking, runs ? &current : nullptr);
+        split[i] = scoreLoad(context, loads[i], FCEditList(), ranking, i == 0 ? &current : nullptr);
         // Without the run's own reading (none of its load's) there is
         // nothing to judge.
-        if (runs && ranking.count == 0)
+        if (i == 0 && ranking.count == 0)
             return judgement;
     }
     // Quotes split at a delimiter: the table saved with tabs as a
     // spreadsheet saves it (the quotes taken off, the delimiters outside
     // them made tabs), read with tabs, in each number format tried.
     for (int i = 0; i < loadCount; ++i) {
-        Load const& quoted = loads[i];
+        FCReading const& quoted = loads[i];
         if (!split[i] || quoted.merge || quoted.delimiters.getLength() != 1 || quoted.delimiters.getChars()[0] == L'\t')
             continue;
         FCEditList saved;
         saved.add(kFCEditTabSave, 0, quoted.delimiters);
-        Load tabs = {ZBStringW(L'\t', 1), false, quoted.decimal, quoted.thousands};
+        FCReading tabs = quoted;
+        tabs.delimiters = ZBStringW(L'\t', 1);
         scoreLoad(context, tabs, saved, ranking, nullptr);
     }
 
@@ -1487,12 +1442,10 @@ FCJudgement judge(Context const& context, bool check)
                     judged.found = seenOf(fault, best.score.faults[fault], *context.shape);
             }
         }
-        if (line == 1) {
-            advice.options.titlesInFirstRow = 1;
-            own.options.titlesInFirstRow = 0;
-        } else if (line == 2) {
-            advice.options.titlesInFirstColumn = 1;
-            own.options.titlesInFirstColumn = 0;
+        if (line == 1 || line == 2) {
+            int32_t FCReading::*flag = line == 1 ? &FCReading::titlesInFirstRow : &FCReading::titlesInFirstColumn;
+            advice.options.*flag = 1;
+            own.options.*flag = 0;
         }
         if (check && (!checked(context, advice, judged.stays.fault) || !checked(context, own, judged.stays.fault)))
             return numbers;
@@ -1527,8 +1480,7 @@ FCJudgement judge(Context const& context, bool check)
         // mends.
         if (judged.best.delimitersChanged) {
             FCRawSheet head;
-            Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
-            if (loadHead(head, context, context.shape->head, own) && head.columnCount == 1) {
+            if (loadHead(head, context, context.shape->head, run) && head.columnCount == 1) {
                 bool spaced = b.load.delimiters.getLength() == 1 && b.load.delimiters.getChars()[0] == L' ';
                 judged.found = oneFieldSeen(head, spaced);
             }
@@ -1596,11 +1548,10 @@ ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
     if (!advice.decimalChanged && !advice.thousandsChanged)
         return ZBStringW();
     FCReading const& o = advice.options;
-    Load load = {o.delimiters, o.merge, o.decimalSeparator, o.thousandsSeparator};
     FCEditList edits;
     for (int i = 0; i < advice.editCount; ++i)
         edits.add(advice.edits[i]);
-    Surveyed const surveyed = surveyedFacts(context, load, edits);
+    Surveyed const surveyed = surveyedFacts(context, o, edits);
     FCReadFacts const& facts = surveyed.known ? surveyed.whole : context.shape->facts;
     FCRawSheetParser runs, advised;
     runs = context.sheet->parser;

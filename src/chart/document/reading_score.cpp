@@ -606,60 +606,6 @@ bool labelColumn(FCRawSheet const& sheet, int c)
     return names > 0;
 }
 
-// The header widths: whether the first row is a cell short of the rows
-// below it (titled rows whose first title stands in the corner), or a cell
-// long (a header over rows without titles, or a '#' header), as the lines
-// of the whole text below its first full line show (facts); nothing where
-// quotes split cells, whose lines are as long as their quoted cells'
-// delimiters make them, or where numbers are split at their thousands
-// (FCReadFacts::splitLines). The first row is the first line of the text
-// kept.
-void headerWidths(FCRawSheet const& sheet, FCReadFacts const& facts, bool* shortHeader, bool* longHeader)
-{
-    *shortHeader = *longHeader = false;
-    if (sheet.rowCount < 2 || facts.cells[kFCFactSplitQuote].cells(false, false) > 0 || facts.splitLines > 0
-        || facts.firstFull < 0 || facts.firstFullWidth == 0)
-        return;
-    int width = 0;
-    int cells = rowCells(sheet, 0, &width);
-    // The width most lines below the first full one have, against its
-    // own: a cell more (1), as many (0), a cell less (-1); 2 for another.
-    // Lines a cell wider (narrower) say the first line is a cell short
-    // (long) only where no line of values is as wide as it: such a line
-    // reads its values under the first line's titles as written, and the
-    // edit of the first line would set them under its neighbours' titles.
-    int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
-    int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
-    int rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
-                    : most == facts.widerLines                           ? (facts.asWideLines == 0 ? 1 : 2)
-                    : most == facts.narrowerLines                        ? (facts.asWideLines == 0 ? -1 : 2)
-                                                                         : 2;
-    // The width of the rows below the first: the first full line's, and
-    // theirs against it; a first row of one cell stands above the first
-    // full line, which is then one of the rows below it.
-    bool full = cells >= 2;
-    if (full ? rowsWider == 2 : rowsWider != 0)
-        return;
-    int commonWidth = full ? width + rowsWider : facts.firstFullWidth;
-    bool whole = cells == width;
-    bool anyText = false;
-    for (int c = 0; c < width; ++c)
-        anyText = anyText || sheet.cellAt(0, c)->kind == kFCCellText;
-    double values[kMostNumbers];
-    int numbers = 0;
-    double size = 0;
-    bool steady = whole && lineNumbers(sheet, true, 0, 0, width, values, &numbers) && isSequence(values, numbers, &size);
-    bool titledRows = facts.numberStartLines == 0 && (full || facts.firstFullStartKind != kFCCellNumber);
-    bool numberedRows = facts.textStartLines == 0 && (full || facts.firstFullStartKind != kFCCellText);
-    Cell::ShortChars buffer;
-    Cell const& corner = *sheet.cellAt(0, 0);
-    bool hash = corner.kind != kFCCellEmpty && corner.textChars(buffer)[0] == L'#';
-    if (commonWidth >= 2 && width == commonWidth - 1 && (anyText || steady) && whole && titledRows)
-        *shortHeader = true;
-    else if (commonWidth >= 1 && width == commonWidth + 1 && (hash || (anyText && numberedRows)))
-        *longHeader = true;
-}
-
 // Whether the rows below the first split numbers at the spaces between
 // their groups: in every row, a cell of one to three digits stands before
 // a cell of three.
@@ -689,6 +635,63 @@ bool splitGroups(FCRawSheet const& sheet)
     return rows > 0;
 }
 
+// The edit of the header's width (kFCEditNone for none), where the first
+// row is a cell short of the rows below it (titled rows whose first title
+// stands in the corner), or a cell long (a header over rows without
+// titles, or a '#' header), as the lines of the whole text below its first
+// full line show (form.facts); none where quotes split cells, whose lines
+// are as long as their quoted cells' delimiters make them, or where
+// numbers are split at their thousands (FCReadFacts::splitLines). The
+// first row is the first line of the text kept.
+int headerEdit(FCRawSheet const& sheet, FCHeadForm const& form)
+{
+    FCReadFacts const& facts = *form.facts;
+    if (sheet.rowCount < 2 || facts.cells[kFCFactSplitQuote].cells(false, false) > 0 || facts.splitLines > 0
+        || facts.firstFull < 0 || facts.firstFullWidth == 0)
+        return kFCEditNone;
+    int width = 0;
+    int cells = rowCells(sheet, 0, &width);
+    // The width most lines below the first full one have, against its
+    // own: a cell more (1), as many (0), a cell less (-1); 2 for another.
+    // Lines a cell wider (narrower) say the first line is a cell short
+    // (long) only where no line of values is as wide as it: such a line
+    // reads its values under the first line's titles as written, and the
+    // edit of the first line would set them under its neighbours' titles.
+    int64_t others = facts.belowLines - facts.widerLines - facts.sameWidthLines - facts.narrowerLines;
+    int64_t most = std::max(std::max(facts.widerLines, facts.sameWidthLines), std::max(facts.narrowerLines, others));
+    int rowsWider = facts.belowLines == 0 || most == facts.sameWidthLines ? 0
+                    : most == facts.widerLines                           ? (facts.asWideLines == 0 ? 1 : 2)
+                    : most == facts.narrowerLines                        ? (facts.asWideLines == 0 ? -1 : 2)
+                                                                         : 2;
+    // The width of the rows below the first: the first full line's, and
+    // theirs against it; a first row of one cell stands above the first
+    // full line, which is then one of the rows below it.
+    bool full = cells >= 2;
+    if (full ? rowsWider == 2 : rowsWider != 0)
+        return kFCEditNone;
+    int commonWidth = full ? width + rowsWider : facts.firstFullWidth;
+    bool whole = cells == width;
+    bool anyText = false;
+    for (int c = 0; c < width; ++c)
+        anyText = anyText || sheet.cellAt(0, c)->kind == kFCCellText;
+    double values[kMostNumbers];
+    int numbers = 0;
+    double size = 0;
+    bool steady = whole && lineNumbers(sheet, true, 0, 0, width, values, &numbers) && isSequence(values, numbers, &size);
+    bool titledRows = facts.numberStartLines == 0 && (full || facts.firstFullStartKind != kFCCellNumber);
+    bool numberedRows = facts.textStartLines == 0 && (full || facts.firstFullStartKind != kFCCellText);
+    Cell::ShortChars buffer;
+    Cell const& corner = *sheet.cellAt(0, 0);
+    bool hash = corner.kind != kFCCellEmpty && corner.textChars(buffer)[0] == L'#';
+    // Rows a cell wider than their first row whose numbers' groups stand
+    // apart: one number each, not two cells.
+    if (commonWidth >= 2 && width == commonWidth - 1 && (anyText || steady) && whole && titledRows)
+        return form.spaces && splitGroups(sheet) ? kFCEditGlueGroups : kFCEditShiftHeader;
+    if (commonWidth >= 1 && width == commonWidth + 1 && (hash || (anyText && numberedRows)))
+        return kFCEditDropHeaderCell;
+    return kFCEditNone;
+}
+
 // The values of column c below the first row, their count into *n; the
 // median of their magnitudes into *size.
 bool columnValues(FCRawSheet const& sheet, int c, double* values, int* n, double* size)
@@ -709,6 +712,49 @@ bool columnValues(FCRawSheet const& sheet, int c, double* values, int* n, double
     }
     *size = (largest + smallest) / 2;
     return true;
+}
+
+// The columns fcJudgeColumnEdits removes from a stock table.
+void stockEdits(FCRawSheet const& sheet, FCEditList& edits)
+{
+    int columns = sheet.columnCount;
+    if (columns - 1 <= 4 || columns - 1 > 12 || sheet.rowCount < 2)
+        return;
+    double values[12][kMostNumbers];
+    int counts[12];
+    double sizes[12];
+    bool numbers[12];
+    for (int c = 1; c < columns; ++c)
+        numbers[c - 1] = columnValues(sheet, c, values[c - 1], &counts[c - 1], &sizes[c - 1]);
+    int n = columns - 1;
+    // The first four columns in their order, of prices of one size, whose
+    // second is every day's highest and third its lowest.
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int k = j + 1; k < n; ++k)
+                for (int l = k + 1; l < n; ++l) {
+                    int pick[4] = {i, j, k, l};
+                    bool fit = true;
+                    double smallest = INFINITY, largest = 0;
+                    for (int p : pick) {
+                        fit = fit && numbers[p] && counts[p] == counts[i];
+                        smallest = std::fmin(smallest, sizes[p]);
+                        largest = std::fmax(largest, sizes[p]);
+                    }
+                    if (!fit || largest > smallest * 3)
+                        continue;
+                    for (int d = 0; d < counts[i] && fit; ++d) {
+                        double o = values[i][d], h = values[j][d], lo = values[k][d], cl = values[l][d];
+                        fit = h >= o && h >= lo && h >= cl && lo <= o && lo <= cl;
+                    }
+                    if (!fit)
+                        continue;
+                    for (int c = n - 1; c >= 0; --c) {
+                        if (c != i && c != j && c != k && c != l)
+                            edits.add(kFCEditDropColumn, c + 2, sheet.cellAt(0, c + 1)->text());
+                    }
+                    return;
+                }
 }
 
 // The faults of a table of one column read whole where its lines hold
@@ -749,12 +795,11 @@ void gluedPieces(FCRawSheet const& sheet, FCReadingScore& score)
         index += previous < 0 ? (piece == 0 || piece == 1) : piece == previous + 1;
         previous = piece;
     }
+    // (Every spaced number is then groups: no glued fields were added.)
     if (groups >= 3 && groups == spaced && index == groups) {
         FCScoredFault& f = score.add(kFCFaultGluedNumbers, kCell * groups);
-        if (f.sample.isEmpty()) {
-            f.sample = spacedSample;
-            f.value = spacedValue;
-        }
+        f.sample = spacedSample;
+        f.value = spacedValue;
     }
 }
 
@@ -770,13 +815,8 @@ int linesAbove(FCRawSheet const& sheet)
     int width;
     for (int k = 0; k < 3 && k < rows - 1; ++k) {
         Cell const& first = *sheet.cellAt(k, 0);
-        bool sepLine = k == 0 && first.kind != kFCCellEmpty && first.textLength() >= 4;
-        if (sepLine) {
-            Cell::ShortChars buffer;
-            wchar_t const* text = first.textChars(buffer);
-            sepLine = (text[0] == L's' || text[0] == L'S') && (text[1] == L'e' || text[1] == L'E')
-                      && (text[2] == L'p' || text[2] == L'P') && text[3] == L'=';
-        }
+        Cell::ShortChars buffer;
+        bool sepLine = k == 0 && first.kind != kFCCellEmpty && wcsncasecmp(first.textChars(buffer), L"sep=", 4) == 0;
         // A line whose one cell stands past the first column is a first row
         // of titles over an empty corner.
         if ((rowCells(sheet, k, &width) > 1 || width > 1 || isRuleRow(sheet, k)) && !sepLine)
@@ -983,76 +1023,31 @@ FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form)
     }
     // The first row's width, and numbers split at the spaces between their
     // groups.
-    bool shortHeader, longHeader;
-    headerWidths(sheet, facts, &shortHeader, &longHeader);
-    // Rows a cell wider than their first row whose numbers' groups stand
-    // apart: one number each, not two cells.
-    if (shortHeader && form.spaces && splitGroups(sheet))
-        edits.add(kFCEditGlueGroups);
-    else if (shortHeader)
-        edits.add(kFCEditShiftHeader);
-    else if (longHeader)
-        edits.add(kFCEditDropHeaderCell, 0, corner.text());
+    int header = headerEdit(sheet, form);
+    if (header != kFCEditNone)
+        edits.add(header, 0, header == kFCEditDropHeaderCell ? corner.text() : ZBStringW());
     return edits;
 }
 
-void fcJudgeStockEdits(FCRawSheet const& sheet, FCEditList& edits)
+FCEditList fcJudgeColumnEdits(FCRawSheet const& sheet, FCChartTakes const& takes)
 {
+    FCEditList edits;
+    if (takes.stock)
+        stockEdits(sheet, edits);
+    // An XY chart: a first row of titles over columns of numbers alone, the
+    // first of them the X values the others share.
     int columns = sheet.columnCount;
-    if (columns - 1 <= 4 || columns - 1 > 12 || sheet.rowCount < 2)
-        return;
-    double values[12][kMostNumbers];
-    int counts[12];
-    double sizes[12];
-    bool numbers[12];
-    for (int c = 1; c < columns; ++c)
-        numbers[c - 1] = columnValues(sheet, c, values[c - 1], &counts[c - 1], &sizes[c - 1]);
-    int n = columns - 1;
-    // The first four columns in their order, of prices of one size, whose
-    // second is every day's highest and third its lowest.
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            for (int k = j + 1; k < n; ++k)
-                for (int l = k + 1; l < n; ++l) {
-                    int pick[4] = {i, j, k, l};
-                    bool fit = true;
-                    double smallest = INFINITY, largest = 0;
-                    for (int p : pick) {
-                        fit = fit && numbers[p] && counts[p] == counts[i];
-                        smallest = std::fmin(smallest, sizes[p]);
-                        largest = std::fmax(largest, sizes[p]);
-                    }
-                    if (!fit || largest > smallest * 3)
-                        continue;
-                    for (int d = 0; d < counts[i] && fit; ++d) {
-                        double o = values[i][d], h = values[j][d], lo = values[k][d], cl = values[l][d];
-                        fit = h >= o && h >= lo && h >= cl && lo <= o && lo <= cl;
-                    }
-                    if (!fit)
-                        continue;
-                    for (int c = n - 1; c >= 0; --c) {
-                        if (c != i && c != j && c != k && c != l)
-                            edits.add(kFCEditDropColumn, c + 2, sheet.cellAt(0, c + 1)->text());
-                    }
-                    return;
-                }
-}
-
-void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits)
-{
-    // A first row of titles over columns of numbers alone, the first of
-    // them the X values the others share.
-    int columns = sheet.columnCount;
-    if (columns < 3 || sheet.rowCount < 3)
-        return;
+    if (takes.plotType != kFCPlotXY || columns < 3 || sheet.rowCount < 3)
+        return edits;
     double values[kMostNumbers];
     int n;
     double size;
     for (int c = 0; c < columns; ++c) {
         if (sheet.cellAt(0, c)->kind != kFCCellText || !columnValues(sheet, c, values, &n, &size))
-            return;
+            return edits;
     }
     edits.add(kFCEditShareX, 0, sheet.cellAt(0, 0)->text());
+    return edits;
 }
 
 FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
@@ -1071,10 +1066,8 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
         if (edit.kind == kFCEditReplaceLines) {
             // A first line of another delimiter, or a second line of titles.
             bool header = edit.count == 1;
-            FCScoredFault& f = score.add(header ? kFCFaultHeaderDelimiter : kFCFaultSecondHeader, weightOfLine);
-            f.sample = header ? sheet.cellAt(0, 0)->text() : edit.text;
-            f.line = edit.line;
-            f.count = edit.count;
+            score.addLines(header ? kFCFaultHeaderDelimiter : kFCFaultSecondHeader, weightOfLine, edit.count, edit.line,
+                           0, header ? sheet.cellAt(0, 0)->text() : edit.text);
             continue;
         }
         if (edit.reason == kFCStrayAbove) {
@@ -1099,9 +1092,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             break;
         case kFCEditDropColumn: {
             bool index = !edit.text.isEmpty() || edit.column == 1;
-            FCScoredFault& f = score.add(index ? kFCFaultIndexColumn : kFCFaultEmptyColumn, kCell * rows);
-            f.line = edit.column;
-            f.sample = sheet.cellAt(rows > 1 ? 1 : 0, edit.column - 1)->text();
+            score.add(index ? kFCFaultIndexColumn : kFCFaultEmptyColumn, kCell * rows).line = edit.column;
             break;
         }
         case kFCEditShiftHeader:
@@ -1129,11 +1120,8 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
             // A lone dash is a missing value's mark, not a rule.
             int rules = FCRawSheet::ruleCharacters(text);
             if ((rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+')))
-                && FCRawSheet::heldCharacters(text, cell.textLength()) == 0) {
-                FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell);
-                if (f.sample.isEmpty())
-                    f.sample = cell.text();
-            }
+                && FCRawSheet::heldCharacters(text, cell.textLength()) == 0)
+                score.add(kFCFaultHeldDelimiters, kCell);
         }
     }
 
@@ -1426,12 +1414,7 @@ void scoreFacts(FCReadingView const& view, FCChartTakes const& takes, FCReadingS
     }
 
     // Cells that hold another reading's delimiter: fields glued into one.
-    if (facts.heldCharacters > 0) {
-        FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell * facts.heldCharacters);
-        FCFactCell const* first = facts.cells[kFCFactHeld].firstCell(false, false);
-        if (first && f.sample.isEmpty())
-            f.sample = first->text;
-    }
+    score.add(kFCFaultHeldDelimiters, kCell * facts.heldCharacters);
 
     // Numbers of a comma text split at the commas between their thousands.
     if (facts.splitLines > 0) {
@@ -1539,11 +1522,8 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         // own for every date, where the dates name the categories (an axis
         // of time) read the other way round.
         int dates = !hasX && titled && seriesTitles ? dateLine(sheet, row, from, to) : 0;
-        if (dates >= 2) {
-            FCScoredFault& f = score.add(kFCFaultDateSeries, kCell * dates);
-            f.sample = lineCell(sheet, row, 0, from).text();
-            f.count = dates;
-        }
+        if (dates >= 2)
+            score.add(kFCFaultDateSeries, kCell * dates).sample = lineCell(sheet, row, 0, from).text();
     }
 
     // What the chart kind takes: series of many values, whole series of
@@ -1562,7 +1542,7 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         else
             score.secondary += seriesLines;
     } else if (area && seriesLines == 1 && categories == 1) {
-        score.add(kFCFaultOneCategory, kCell).count = 1;
+        score.add(kFCFaultOneCategory, kCell);
     }
     int perSeries = fcLinesPerSeries(takes.plotType);
     // The series of an XY or bubble chart are named by their X lines; a

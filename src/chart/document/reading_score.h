@@ -128,23 +128,13 @@ struct FCEditList {
     // Adds an edit of kind, of a column (from 1) and a text where given.
     bool add(int32_t kind, int32_t column = 0, ZBStringW const& text = ZBStringW())
     {
-        FCTextEdit edit;
-        edit.kind = kind;
-        edit.column = column;
-        edit.text = text;
-        return add(edit);
+        return add(FCTextEdit{kind, 0, 0, column, 0, text});
     }
     // Adds an edit of lines of kind: why (kFCStray*; 0 for none), the
     // lines [line, line + count) where it names them, and a text.
     bool addLines(int32_t kind, int32_t reason, ZBStringW const& text, int32_t line = 0, int32_t count = 0)
     {
-        FCTextEdit edit;
-        edit.kind = kind;
-        edit.line = line;
-        edit.count = count;
-        edit.reason = reason;
-        edit.text = text;
-        return add(edit);
+        return add(FCTextEdit{kind, line, count, 0, reason, text});
     }
 };
 
@@ -175,15 +165,14 @@ struct FCHeadForm {
 // spaces only).
 FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form);
 
-// The columns to remove from a stock table whose series are its columns
-// (its first row and column titles), so that the four left are prices of
-// one size in the order open, high, low, close; none where no four are.
-void fcJudgeStockEdits(FCRawSheet const& sheet, FCEditList& edits);
-
-// The edit that gives every series of an XY chart whose series are the
-// columns after a first column of X values its own copy of them; none
-// where the first column is no such line.
-void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits);
+// The edits of the columns a chart kind takes a head sheet's (its lines
+// and fields edited already): of a stock table whose series are its
+// columns (its first row and column titles), the columns to remove so that
+// the four left are prices of one size in the order open, high, low,
+// close; of an XY chart whose series are the columns after a first column
+// of X values, the edit that gives every series its own copy of them.
+// None where the columns are no such lines.
+FCEditList fcJudgeColumnEdits(FCRawSheet const& sheet, FCChartTakes const& takes);
 
 // The faults of a head that its readings share, whatever their orientation
 // and title flags: the faults its edits would mend, cells holding another
