@@ -18,7 +18,6 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <type_traits>
 #include <sys/stat.h>
 
 #include "base/byte_order_mark.h"
@@ -1674,10 +1673,12 @@ private:
         f = Field();
         if (end <= begin)
             return false;
-        if (m_parsers[0].parsePlainNumber(begin, end, &f.value, &f.form)) {
+        // A number with a quote at one end only is read in full: the facts
+        // read its characters, which open or close the quote.
+        if (!quotedAtOneEnd(begin, end) && m_parsers[0].parsePlainNumber(begin, end, &f.value, &f.form)) {
             f.kind = kFCCellNumber;
             f.plain = true;
-            return !quotedAtOneEnd(begin, end) || quotedHalf(begin, end, goesOn, own, f, scan);
+            return true;
         }
         if (!charsOf(begin, end, m_text, goesOn))
             return fail();
@@ -1701,25 +1702,6 @@ private:
             return true;
         }
         m_parsers[0].parseText(chars, &f.value, &f.kind, &f.passed, &f.form);
-        return true;
-    }
-
-    // A plain number with a double quote at one end only, read by
-    // readField (f): the facts read its characters, which open or close the
-    // quote, and where it glues fields of another reading it is a text, as
-    // any such field. Out of line: few fields are such.
-    template <class T>
-    __attribute__((noinline)) bool quotedHalf(T const* begin, T const* end, bool goesOn, uint8_t own, Field& f,
-                                              CellScan& scan)
-    {
-        if (!charsOf(begin, end, m_text, goesOn))
-            return fail();
-        scan.countHeld(m_text.chars(), m_text.count);
-        if (m_text.count >= 3 && scan.heldFor(own) > 0) {
-            f = Field();
-            f.kind = kFCCellText;
-        }
-        f.plain = false;
         return true;
     }
 
@@ -2302,11 +2284,10 @@ private:
     __attribute__((noinline)) bool quotedHalfFacts(int32_t j, C const* q, C const* fieldEnd, double number,
                                                    FCNumberForm const& form)
     {
+        // A plain number's characters are ASCII where narrow.
         wchar_t chars[kFCNumberBufferChars + 1];
+        *std::copy(q, fieldEnd, chars) = 0;
         int length = static_cast<int>(fieldEnd - q);
-        for (int i = 0; i < length; ++i)
-            chars[i] = static_cast<std::make_unsigned_t<C>>(q[i]);
-        chars[length] = 0;
         auto text = [q, fieldEnd]() { return decodedText(q, fieldEnd); };
         return m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, chars, length, text)
                && (!m_survey
