@@ -861,6 +861,9 @@ void namedLines(Context const& context, FCReading const& load, FCEditList const&
     if (holdsEdit(lines, kFCEditDropLines, kFCStraySecondTable) && context.text.data
         && editLines(context, editor, nullptr) && !editor.keepsValues()) {
         seen.dropsLoseValues = true;
+        // The lines that are no rows: the second table's, up to the rows of
+        // the table above it that follow it.
+        seen.count = editor.tableLines();
         return;
     }
     seen = named;

@@ -327,6 +327,9 @@ public:
     // first line moved with it. An edit that removes a value is never
     // advised.
     bool keepsValues() const { return !m_lost; }
+    // The lines moved as a second table so far, up to the first line of
+    // values wider than its first line: the second table's own.
+    int tableLines() const { return m_tableLines; }
 
 private:
     // The cell [cell, cell + length) of line (kept line at) that a column
@@ -346,6 +349,8 @@ private:
     bool m_lost = false;
     double m_index = -1; // the last number of an index removed; -1 before the first
     int m_tableWidth = 0; // the fields of the first line moved as a second table that hold something
+    int m_tableLines = 0;
+    bool m_tableEnded = false; // a line of values wider than that was moved with it
 };
 
 // The text with the judgement's edits made, in their order, on the lines

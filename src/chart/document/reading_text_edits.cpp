@@ -349,10 +349,12 @@ bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
         // wider than its first line (lines of the table above it would be).
         if (edit.kind == kFCEditDropLines && edit.reason == kFCStraySecondTable) {
             int held = heldFields(chars, length);
+            bool wider = m_tableWidth != 0 && held > m_tableWidth && holdsDigit(chars, length);
             if (m_tableWidth == 0)
                 m_tableWidth = held;
-            else
-                m_lost = m_lost || (held > m_tableWidth && holdsDigit(chars, length));
+            m_tableEnded = m_tableEnded || wider;
+            m_tableLines += !m_tableEnded;
+            m_lost = m_lost || wider;
         }
         if (edit.kind == kFCEditReplaceLines && number == edit.line) {
             line = edit.text;

@@ -1062,8 +1062,9 @@ std::vector<std::string> namedOptions(std::string const& warning)
 // A second table below the table, at every length and wherever the head
 // ends: named, and moved to a file of its own from the empty line before
 // it, which followed draws the first table alone. A table of other lines
-// set inside the first one (lines of the first table after it) is named,
-// and no edit that would take the first table's lines with it is.
+// set inside the first one (lines of the first table after it) is named by
+// its own lines, and no edit that would take the first table's lines with
+// it is.
 TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
 {
     ZBTempDir dir;
@@ -1102,15 +1103,26 @@ TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
                 }
                 if (at >= rows || (second == asWide))
                     continue;
-                std::string text = "Month;Sales;Costs\n";
-                for (int i = 0; i < rows; ++i)
-                    text += (i == at ? second : "") + row(i);
-                SCOPED_TRACE(label + " inside, before row " + std::to_string(at));
-                Read read = readCommandLine("column", text, {}, file);
-                EXPECT_NE(read.warning.find("(a second table, such as 'Region;Stores')"), std::string::npos)
-                    << read.warning;
-                EXPECT_EQ(read.warning.find("every line from"), std::string::npos) << read.warning;
-                EXPECT_FALSE(read.judgement.advises()) << read.warning;
+                // Of two rows or seven: the lines named are its own (the
+                // empty line, its titles, its rows), not the first table's
+                // after it.
+                for (int own : {2, 7}) {
+                    std::string inner = "\nRegion;Stores\n";
+                    for (int i = 0; i < own; ++i)
+                        inner += "Area " + std::to_string(i) + ";" + std::to_string(10 + i) + "\n";
+                    std::string text = "Month;Sales;Costs\n";
+                    for (int i = 0; i < rows; ++i)
+                        text += (i == at ? inner : "") + row(i);
+                    SCOPED_TRACE(label + " inside, of " + std::to_string(own) + " rows, before row "
+                                 + std::to_string(at));
+                    Read read = readCommandLine("column", text, {}, file);
+                    EXPECT_NE(read.warning.find("(a second table, such as 'Region;Stores')"), std::string::npos)
+                        << read.warning;
+                    EXPECT_EQ(read.warning.rfind(std::to_string(own + 2) + " lines of the data file", 0), 0u)
+                        << read.warning;
+                    EXPECT_EQ(read.warning.find("every line from"), std::string::npos) << read.warning;
+                    EXPECT_FALSE(read.judgement.advises()) << read.warning;
+                }
             }
         }
     }
