@@ -1660,6 +1660,13 @@ private:
         return true;
     }
 
+    // Whether a text that ends at end ends inside a character.
+    static bool cutTail(char const* begin, char const* end)
+    {
+        return zbx_utf8_cut_tail(begin, static_cast<int>(end - begin)) > 0;
+    }
+    static bool cutTail(wchar_t const*, wchar_t const*) { return false; }
+
     static bool charsOf(Chars const& from, Chars& to) { return charsOf(from.chars(), from.chars() + from.count, to); }
 
     // Reads field [begin, end) as the loader reads it, its decoded
@@ -1998,15 +2005,9 @@ private:
             // The line is one field: read once for every reading whose
             // delimiter it does not hold (whose own delimiters it holds
             // none of either).
-            if (!oneField(begin, end, textGoesOn))
+            if (!oneField(begin, end, textGoesOn) || !feedOne(d, r, begin, end))
                 return false;
             fields = 1;
-            if (m_oneHolds) {
-                if (!m_one.plain && !charsOf(m_oneText, m_text))
-                    return false;
-                if (!feed(d, r, 0, begin, end, m_one, &m_oneScan))
-                    return false;
-            }
         } else if (!readFields(d, r, begin, end, textGoesOn, &fields)) {
             return false;
         }
@@ -2030,11 +2031,37 @@ private:
         return !m_failed;
     }
 
+    // The line read as one field (oneField), where it holds something, fed
+    // to reading d as its characters [begin, end). False when memory ran
+    // out.
+    template <class R, class T>
+    bool feedOne(int d, R& r, T const* begin, T const* end)
+    {
+        if (!m_oneHolds)
+            return true;
+        if (!m_one.plain && !charsOf(m_oneText, m_text))
+            return false;
+        return feed(d, r, 0, begin, end, m_one, &m_oneScan);
+    }
+
     // The spreadsheet's reading of a line: the line as a spreadsheet saves
     // it with tabs, read at its tabs.
     bool readSaved(int32_t line, C const* begin, C const* end, bool textGoesOn)
     {
         Reading<wchar_t>& r = *m_quoted;
+        if (!findChar(begin, end, C(',')) && !findChar(begin, end, C('"')) && !findChar(begin, end, C('\t'))
+            && (textGoesOn || !cutTail(begin, end))) {
+            // Saved with tabs, a line of no comma, quote or tab is itself,
+            // one field, which the other readings may have read already.
+            if (!oneField(begin, end, textGoesOn))
+                return false;
+            if (m_oneHolds && !m_one.plain ? !charsOf(m_oneText, m_wide) : !charsOf(begin, end, m_wide))
+                return fail();
+            wchar_t const* from = m_wide.chars();
+            wchar_t const* to = from + m_wide.count;
+            r.begin(line, from, to);
+            return feedOne(kFCSurveyQuotedCommas, r, from, to) && r.end(line, from, to, 1);
+        }
         if (!charsOf(begin, end, m_wide) || !m_saved.room(m_wide.count))
             return false;
         m_saved.end(FCRawSheet::tabSavedLine(m_wide.chars(), m_wide.count, L',', m_saved.block.data));
