@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -452,8 +453,33 @@ TEST(ProgramSignals, FileSizeLimitEndsTheRunWith122)
 
 namespace {
 
+// Whether this process may trace a child of its own: a container may
+// refuse it.
+bool canTraceChildren()
+{
+    static int can = -1;
+    if (can >= 0)
+        return can == 1;
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    int status = 0;
+    can = child > 0 && waitpid(child, &status, 0) == child && WIFSTOPPED(status) ? 1 : 0;
+    if (child > 0 && can == 1) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    return can == 1;
+}
+
 // Starts the program on args with home as its installation, standard input
-// from input (none when empty); its process id, 0 when it cannot start.
+// from input (none when empty), traced by this process: it stops as it
+// begins. Its process id, 0 when it cannot start.
 pid_t startProgram(std::string const& home, std::vector<std::string> const& args, std::string const& input = "")
 {
     fflush(nullptr);
@@ -463,6 +489,8 @@ pid_t startProgram(std::string const& home, std::vector<std::string> const& args
     setenv("KELVO_CHART_HOME", home.c_str(), 1);
     if (!input.empty() && !freopen(input.c_str(), "rb", stdin))
         _exit(126);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        _exit(125);
     std::vector<char*> argv = {const_cast<char*>(KLV_PROGRAM_PATH)};
     for (std::string const& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -482,20 +510,38 @@ std::set<std::string> hiddenNames(std::string const& directory)
     return hidden;
 }
 
-// Waits up to 30 seconds for ready(), then sends sig to child and waits
-// for its end: whether ready() held by then, and whether sig ended it.
+// Runs the traced child one system call at a time until ready() holds,
+// asked while the child stands still at a call's entry or exit, so that
+// however busy the machine is, the signal comes at the first point where
+// ready() holds (a timed watch misses a temporary that lives a few
+// milliseconds). Then sends sig, lets the child go with it and waits for
+// its end: whether ready() held, and whether sig ended the child.
 template <class Ready>
 std::pair<bool, bool> signalWhen(pid_t child, Ready ready, int sig)
 {
-    bool seen = false;
-    for (int i = 0; i < 6000 && !seen; ++i) {
-        seen = ready();
-        if (!seen)
-            usleep(5000);
-    }
-    kill(child, sig);
     int status = 0;
-    bool ended = waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == sig;
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return {false, false};
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool seen = false;
+    while (!(seen = ready())) {
+        // A signal of its own that stopped the child goes on to it.
+        int pass = WSTOPSIG(status) == (SIGTRAP | 0x80) || WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+        if (ptrace(PTRACE_SYSCALL, child, nullptr, pass) != 0 || waitpid(child, &status, 0) != child
+            || !WIFSTOPPED(status))
+            break;
+    }
+    if (WIFSTOPPED(status)) {
+        kill(child, sig);
+        ptrace(PTRACE_CONT, child, nullptr, 0);
+        // The stopped child takes the signal as it goes on: it stops once
+        // more as the signal comes, and goes untraced with it.
+        while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+            int pass = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+            ptrace(pass == sig ? PTRACE_DETACH : PTRACE_CONT, child, nullptr, pass);
+        }
+    }
+    bool ended = WIFSIGNALED(status) && WTERMSIG(status) == sig;
     return {seen, ended};
 }
 
@@ -506,11 +552,13 @@ std::pair<bool, bool> signalWhen(pid_t child, Ready ready, int sig)
 // the signal.
 TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
 {
+    if (!canTraceChildren())
+        GTEST_SKIP() << "this process may not trace its children here";
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
     ASSERT_TRUE(work.mkdir("out"));
-    ASSERT_TRUE(work.write("data.txt", lineData(200000)));
+    ASSERT_TRUE(work.write("data.txt", lineData(20000)));
     std::string style = std::string(KLV_SOURCE_DIR) + "/samples/line.kcs";
     for (char const* format : {"svg", "swf"}) {
         SCOPED_TRACE(format);
@@ -536,11 +584,13 @@ TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
 // program named like a temporary.
 TEST(ProgramSignals, WhatAKilledRunLeftGoesWithTheNextRunBeside)
 {
+    if (!canTraceChildren())
+        GTEST_SKIP() << "this process may not trace its children here";
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
     ASSERT_TRUE(work.mkdir("out"));
-    ASSERT_TRUE(work.write("data.txt", lineData(200000)));
+    ASSERT_TRUE(work.write("data.txt", lineData(20000)));
     ASSERT_TRUE(work.write("out/c.svg", "older chart"));
     std::string const style = std::string(KLV_SOURCE_DIR) + "/samples/line.kcs";
     std::string const output = work.file("out/c.svg");
