@@ -277,12 +277,17 @@ ZBStringW dropText(FCTextEdit const* edits, int count)
             }
             continue;
         }
-        if (edit.count > 0)
-            runs[n++] = {edit.line, int64_t(edit.line) + edit.count - 1};
+        if (edit.count <= 0)
+            continue;
+        // The runs are kept in their order as they come: a run goes after
+        // every run that starts before or with it.
+        int at = n++;
+        for (; at > 0 && runs[at - 1].from > edit.line; --at)
+            runs[at] = runs[at - 1];
+        runs[at] = {edit.line, int64_t(edit.line) + edit.count - 1};
     }
     // Runs that meet or overlap are one (of runs that start alike, the
     // longest stands).
-    std::sort(runs, runs + n, [](Run const& a, Run const& b) { return a.from < b.from; });
     int merged = 0;
     for (int i = 0; i < n; ++i) {
         if (merged > 0 && runs[i].from <= runs[merged - 1].to + 1)
