@@ -521,9 +521,35 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          from, shown(seen.sample).getChars());
     case kFCFaultStrayLines: {
         wchar_t const* why = textOf(kStrayWhy, seen.lineForm, L"no row");
-        if (seen.count > 1)
-            return zbFormatW(L"%d lines of %s are no rows of the table (%s, such as %s): they are read as rows",
-                             static_cast<int>(seen.count), from, why, shown(seen.sample).getChars());
+        if (seen.count > 1) {
+            // Lines of other kinds among them follow the first one's kind:
+            // the edits that remove them name them (those of the advice
+            // where it mends the fault found, in fields split as the run
+            // splits them: split otherwise, a line may be of another kind).
+            FCTextEdit const* drops = seen.drops;
+            int dropCount = seen.dropCount;
+            if (dropCount == 0 && &seen == &judgement.found && !judgement.best.delimitersChanged) {
+                drops = judgement.best.edits;
+                dropCount = judgement.best.editCount;
+            }
+            ZBStringW others;
+            for (Named const& kind : kStrayWhy) {
+                bool among = false;
+                for (int i = 0; i < dropCount; ++i) {
+                    int edit = drops[i].kind;
+                    among = among
+                            || (drops[i].reason == kind.key
+                                && (edit == kFCEditDropLines || edit == kFCEditDropRules || edit == kFCEditDropRepeats));
+                }
+                if (among && kind.key != seen.lineForm) {
+                    ZBStringW other = zbFormatW(L"; %s", kind.text);
+                    others.append(other.getChars(), other.getLength());
+                }
+            }
+            return zbFormatW(L"%d lines of %s are no rows of the table (%s, such as %s%s): they are read as rows",
+                             static_cast<int>(seen.count), from, why, shown(seen.sample).getChars(),
+                             others.getChars());
+        }
         return zbFormatW(L"line %d of %s, %s, is no row of the table (%s): it is read as a row", seen.line, from,
                          shown(seen.sample).getChars(), why);
     }

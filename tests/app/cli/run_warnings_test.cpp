@@ -1128,6 +1128,68 @@ TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
     }
 }
 
+// Lines of several kinds that are no rows of the table (a rule, the first
+// line repeated, a note below it), in the head, past it or near the end of
+// tables of every length: the warning names each kind among them and no
+// other, and its advice, followed, draws the table alone.
+TEST(DataWarnings, LinesOfSeveralKindsThatAreNoRowsAreEachNamed)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    std::string const header = "Month;Sales;Costs\n";
+    auto row = [](int i) {
+        return "M" + std::to_string(i) + ";" + std::to_string(100 + i * 37 % 900) + ";" + std::to_string(10 + i % 89)
+               + "\n";
+    };
+    struct Kind {
+        char const* words; // as the warning names it
+        std::string line;  // the line set into the table (the note's at its end)
+    } const kinds[] = {
+        {"a rule", "-----;-----;-----\n"},
+        {"the first line again", header},
+        {"a note below the table", "\nSource: shop system\n"},
+    };
+    for (int rows : {5, 45, 2000}) {
+        std::string table = header;
+        for (int i = 0; i < rows; ++i)
+            table += row(i);
+        std::string const wanted = readCommandLine("column", table, {}, file).chart;
+        for (int kindSet = 1; kindSet < 8; ++kindSet) {
+            for (int at : {2, 38, 43, rows - 1}) {
+                if (at >= rows)
+                    continue;
+                // The rule before row at, the repeated line half the table
+                // further on.
+                int repeatAt = (at + rows / 2) % rows;
+                std::string text = header;
+                for (int i = 0; i < rows; ++i) {
+                    if (i == at && (kindSet & 1))
+                        text += kinds[0].line;
+                    if (i == repeatAt && (kindSet & 2))
+                        text += kinds[1].line;
+                    text += row(i);
+                }
+                if (kindSet & 4)
+                    text += kinds[2].line;
+                std::string label = std::to_string(rows) + " rows, kinds " + std::to_string(kindSet) + ", at "
+                                    + std::to_string(at);
+                SCOPED_TRACE(label);
+                Read read = readCommandLine("column", text, {}, file);
+                std::string::size_type open = read.warning.find("of the table (");
+                ASSERT_NE(open, std::string::npos) << read.warning;
+                std::string named = read.warning.substr(open, read.warning.find("):", open) - open);
+                for (int k = 0; k < 3; ++k) {
+                    bool among = (kindSet >> k) & 1;
+                    EXPECT_EQ(named.find(kinds[k].words) != std::string::npos, among) << kinds[k].words << ": "
+                                                                                      << read.warning;
+                }
+                EXPECT_EQ(followWarning(label, "column", text, {}, wanted, file), kClosedByEdit);
+            }
+        }
+    }
+}
+
 TEST(DataWarnings, TheProgramsWarningNamesOptionsThatDrawTheChartMeant)
 {
     TestInstall home;
