@@ -277,17 +277,12 @@ ZBStringW dropText(FCTextEdit const* edits, int count)
             }
             continue;
         }
-        if (edit.count <= 0)
-            continue;
-        // The runs are kept in their order as they come: a run goes after
-        // every run that starts before or with it.
-        int at = n++;
-        for (; at > 0 && runs[at - 1].from > edit.line; --at)
-            runs[at] = runs[at - 1];
-        runs[at] = {edit.line, int64_t(edit.line) + edit.count - 1};
+        if (edit.count > 0)
+            runs[n++] = {edit.line, int64_t(edit.line) + edit.count - 1};
     }
     // Runs that meet or overlap are one (of runs that start alike, the
     // longest stands).
+    std::stable_sort(runs, runs + n, [](Run const& a, Run const& b) { return a.from < b.from; });
     int merged = 0;
     for (int i = 0; i < n; ++i) {
         if (merged > 0 && runs[i].from <= runs[merged - 1].to + 1)
@@ -522,29 +517,17 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
     case kFCFaultStrayLines: {
         wchar_t const* why = textOf(kStrayWhy, seen.lineForm, L"no row");
         if (seen.count > 1) {
-            // Lines of other kinds among them follow the first one's kind:
-            // the edits that remove them name them (those of the advice
-            // where it mends the fault found, in fields split as the run
-            // splits them: split otherwise, a line may be of another kind).
-            FCTextEdit const* drops = seen.drops;
-            int dropCount = seen.dropCount;
-            if (dropCount == 0 && &seen == &judgement.found && !judgement.best.delimitersChanged) {
-                drops = judgement.best.edits;
-                dropCount = judgement.best.editCount;
-            }
+            // Lines of other kinds among them follow the first one's kind,
+            // as the edits that remove them name them: the advice's where it
+            // mends the fault found in fields split as the run splits them.
+            bool advised = seen.dropCount == 0 && &seen == &judgement.found && !judgement.best.delimitersChanged;
+            FCTextEdit const* drops = advised ? judgement.best.edits : seen.drops;
+            int dropCount = advised ? judgement.best.editCount : seen.dropCount;
             ZBStringW others;
             for (Named const& kind : kStrayWhy) {
-                bool among = false;
-                for (int i = 0; i < dropCount; ++i) {
-                    int edit = drops[i].kind;
-                    among = among
-                            || (drops[i].reason == kind.key
-                                && (edit == kFCEditDropLines || edit == kFCEditDropRules || edit == kFCEditDropRepeats));
-                }
-                if (among && kind.key != seen.lineForm) {
-                    ZBStringW other = zbFormatW(L"; %s", kind.text);
-                    others.append(other.getChars(), other.getLength());
-                }
+                auto named = [&kind](FCTextEdit const& edit) { return edit.reason == kind.key; };
+                if (kind.key != seen.lineForm && std::any_of(drops, drops + dropCount, named))
+                    others = others + L"; " + kind.text;
             }
             return zbFormatW(L"%d lines of %s are no rows of the table (%s, such as %s%s): they are read as rows",
                              static_cast<int>(seen.count), from, why, shown(seen.sample).getChars(),

@@ -36,10 +36,7 @@ struct Values {
     double sum = 0;
     double squares = 0;
 
-    bool operator==(Values const& other) const
-    {
-        return count == other.count && sum == other.sum && squares == other.squares;
-    }
+    bool operator==(Values const& o) const { return std::tie(count, sum, squares) == std::tie(o.count, o.sum, o.squares); }
 };
 
 // The whole scans of a text that the checks of one judgement made: each
@@ -98,10 +95,8 @@ struct Ranking {
             --at;
         if (at >= kKept)
             return;
-        if (count < kKept)
-            ++count;
-        for (int i = count - 1; i > at; --i)
-            kept[i] = kept[i - 1];
+        count = std::min(count + 1, kKept);
+        std::copy_backward(kept + at, kept + count - 1, kept + count);
         kept[at] = reading;
     }
 };
@@ -934,12 +929,9 @@ bool sameEdits(FCEditList const& a, FCTextEdit const* edits, int count)
 // counts).
 int32_t linesOf(ZBStringW const& text)
 {
-    int32_t lines = 0;
     wchar_t const* p = text.getChars();
     int n = text.getLength();
-    for (int i = 0; i < n; ++i)
-        lines += p[i] == L'\n';
-    return lines + (n > 0 && p[n - 1] != L'\n' ? 1 : 0);
+    return int32_t(std::count(p, p + n, L'\n')) + (n > 0 && p[n - 1] != L'\n' ? 1 : 0);
 }
 
 // The whole text edited as edits say and read with the delimiters, merge

@@ -168,7 +168,7 @@ struct FCTextEdit {
     int32_t line = 0;   // kFCEditDropLines, kFCEditReplaceLines: the first line (from 1)
     int32_t count = 0;  // their lines; -1: to the end
     int32_t column = 0; // kFCEditDropColumn: the column (from 1)
-    int32_t reason = 0; // kFCEditDropLines: why (kFCStray*)
+    int32_t reason = 0; // the edits that remove lines: why (kFCStray*); 0 for the others
     // kFCEditReplaceLines: the line to write; kFCEditDropLines,
     // kFCEditDropRules: the first line removed that is not empty;
     // kFCEditDropColumn: the column's first cell; kFCEditDropHeaderCell:
