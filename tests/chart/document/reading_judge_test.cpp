@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/narrow_string.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/styles/plot_style.h"
 
@@ -783,6 +784,94 @@ TEST(ReadingJudge, WhatTheFirstLinesShowOfColumnsEveryLineMustShow)
                                                 next.delimiters, next.merge);
                 EXPECT_EQ(numbersOf(std::wstring(edited.getChars(), size_t(edited.getLength())), next),
                           numbersOf(text, next));
+            }
+        }
+    }
+}
+
+namespace {
+
+// The cells of a text as the loader reads it with delimiters and merge:
+// each line's cells' texts in their order, empty ones too, its trailing
+// empty cells left out.
+std::vector<std::vector<std::wstring>> loadedCells(std::wstring const& text, std::wstring const& delimiters, bool merge)
+{
+    FCRawSheet sheet;
+    std::vector<std::vector<std::wstring>> lines;
+    if (!sheet.loadText(text.c_str(), text.size() * sizeof(wchar_t), ZBStringW(delimiters.c_str()), merge, true, false,
+                        false))
+        return lines;
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        std::vector<std::wstring> cells;
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            FCRawSheet::Cell::ShortChars buffer;
+            cells.push_back(sheet.cellAt(r, c)->textChars(buffer));
+        }
+        while (!cells.empty() && cells.back().empty())
+            cells.pop_back();
+        lines.push_back(cells);
+    }
+    return lines;
+}
+
+} // namespace
+
+// The edit that removes a column takes from every line the cell the loader
+// reads in that column, whatever the line holds (empty fields, runs of
+// delimiters with merge or without, a delimiter at either end, spaces
+// around cells): generated lines for every delimiter and merge setting.
+TEST(ReadingJudge, ARemovedColumnIsTheCellTheLoaderReadsThere)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    wchar_t const* pieces[] = {L"North", L"12", L"1,5", L"a b", L"", L" 7 ", L"x;y", L"\"q\"", L"-"};
+    for (std::wstring delimiters : {L";", L",", L"\t", L" ", L";,"}) {
+        for (bool merge : {false, true}) {
+            for (int round = 0; round < 300; ++round) {
+                // A line of cells apart by one delimiter or a run of them.
+                std::wstring line;
+                int cells = 1 + int(next(6));
+                if (next(4) == 0)
+                    line += delimiters[0];
+                for (int k = 0; k < cells; ++k) {
+                    if (k > 0) {
+                        int run = next(4) == 0 ? 2 : 1;
+                        for (int d = 0; d < run; ++d)
+                            line += delimiters[next(uint32_t(delimiters.size()))];
+                    }
+                    line += pieces[next(sizeof pieces / sizeof *pieces)];
+                }
+                if (next(4) == 0)
+                    line += delimiters[0];
+                // Below a first line wider than any of them.
+                std::wstring text = L"H1";
+                for (int k = 2; k <= 9; ++k)
+                    text += delimiters[0] + (L"H" + std::to_wstring(k));
+                text += L"\n" + line + L"\n";
+                std::vector<std::vector<std::wstring>> before = loadedCells(text, delimiters, merge);
+                if (before.size() != 2)
+                    continue; // a line of nothing but delimiters: no row
+                for (int column = 1; column <= int(before[1].size()); ++column) {
+                    FCTextEdit drop;
+                    drop.kind = kFCEditDropColumn;
+                    drop.column = column;
+                    ZBStringW edited = fcEditedText(ZBStringW(text.c_str()), &drop, 1, ZBStringW(delimiters.c_str()),
+                                                    merge);
+                    std::vector<std::vector<std::wstring>> after =
+                        loadedCells(std::wstring(edited.getChars(), size_t(edited.getLength())), delimiters, merge);
+                    std::vector<std::wstring> expected = before[1];
+                    expected.erase(expected.begin() + (column - 1));
+                    while (!expected.empty() && expected.back().empty())
+                        expected.pop_back();
+                    // (A line left empty ends the table.)
+                    ASSERT_EQ(after.size(), expected.empty() ? 1u : 2u);
+                    EXPECT_EQ(after.size() > 1 ? after[1] : expected, expected)
+                        << "line '" << ZBStringA(ZBStringW(line.c_str())).getChars() << "', merge " << merge
+                        << ", column " << column;
+                }
             }
         }
     }
