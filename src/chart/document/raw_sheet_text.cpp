@@ -2205,8 +2205,9 @@ public:
         bool facts = m_facts.on();
         if (facts)
             m_facts.beginLine(m_line, p, lineEnd);
-        bool quoted = findChar(p, lineEnd, C('"'));
-        if (m_shape && quoted)
+        // (Only a load that counts facts, which has a shape, asks.)
+        bool quoted = m_shape && findChar(p, lineEnd, C('"'));
+        if (quoted)
             quotedBreak(p, lineEnd);
         if (m_survey)
             m_survey->beginLine(m_line, p, lineEnd);
