@@ -27,6 +27,13 @@ The data, all read with -sc (series in columns):
   bubble                   one series of values x;y;size bubbles;
   stock                    values days of open, high, low and close.
 
+Two more kinds are measured only when --kinds names them, each a line of
+one series drawn with the line style:
+  line-column              values lines of one value under a title line
+                           (-sc): a row of the table per value;
+  line-row                 the same values in one line after the title
+                           (without -sc).
+
 With --styles the rows are bundled styles instead (samples/<style>.kcs,
 "all" for every one), each drawn from the data of the kind it draws: the
 word before its first dash (column-labels: column), a ring from a pie's
@@ -79,6 +86,8 @@ import time
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KINDS = ["column", "column-rows", "bar", "line", "area", "pie", "xy", "bubble", "stock"]
 FORMATS = ["png", "svg", "pdf", "swf"]
+# The kinds measured only when --kinds names them, and their styles.
+LAYOUT_KINDS = {"line-column": "line", "line-row": "line"}
 # Bundled styles whose kind is not the word before their first dash.
 STYLE_KINDS = {"ring": "pie", "combination": "column", "annotations": "column"}
 # The program's refusal of a movie past its objects.
@@ -115,6 +124,15 @@ def write_data(path, kind, count, value=steady_value):
             out.write("Series X;Series;Size\n")
             for i in range(count):
                 out.write("%d;%d;%d\n" % (i, value(i, 3), i % 7 + 1))
+        elif kind == "line-column":
+            out.write("Values\n")
+            for i in range(count):
+                out.write("%d\n" % value(i, 0))
+        elif kind == "line-row":
+            out.write("Values")
+            for i in range(count):
+                out.write(";%d" % value(i, 0))
+            out.write("\n")
         elif kind == "stock":
             out.write("Day;Open;High;Low;Close\n")
             for i in range(count):
@@ -124,7 +142,7 @@ def write_data(path, kind, count, value=steady_value):
             out.write("Category;North;South;West\n")
             for i in range(max(1, count // 3)):
                 out.write("c%d;%d;%d;%d\n" % (i, value(i, 0), value(i, 1), value(i, 2)))
-    return [] if kind == "column-rows" else ["-sc"]
+    return [] if kind in ("column-rows", "line-row") else ["-sc"]
 
 
 # Lines of one series read in rows, by kind (one for the others).
@@ -166,7 +184,8 @@ def write_categories(path, kind, count):
 
 
 def style_of(kind):
-    return os.path.join(TOP, "samples", ("column" if kind == "column-rows" else kind) + ".kcs")
+    style = "column" if kind == "column-rows" else LAYOUT_KINDS.get(kind, kind)
+    return os.path.join(TOP, "samples", style + ".kcs")
 
 
 def bundled_styles():

@@ -15,10 +15,10 @@ inline bool rawSheetShapeOK(FCRawSheet const& sheet)
         FCRawSheet::CellRow const* row = sheet.rows.data[r];
         if (!row)
             continue;
-        if (row->count > sheet.columnCount || row->capacity < row->count || (row->count > 0 && !row->data))
+        if (row->count > sheet.columnCount || row->capacity < row->count)
             return false;
         for (int c = 0; c < row->count; ++c) {
-            if (row->data[c].kind < kFCCellEmpty || row->data[c].kind > kFCCellDate)
+            if (row->cells()[c].kind < kFCCellEmpty || row->cells()[c].kind > kFCCellDate)
                 return false;
         }
     }

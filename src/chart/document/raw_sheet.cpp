@@ -13,41 +13,95 @@ namespace {
 typedef FCRawSheet::Cell Cell;
 typedef FCRawSheet::CellRow CellRow;
 
-// Grows the storage of a to hold n elements: to exactly n when exact is
-// set, else by the arrays' growth rule (at least n), so that appending one
-// line or one column at a time stays linear. Elements and count stay; false
-// (nothing changed) when the block cannot be had.
+// The capacity that holds n elements where current are held: exactly n
+// when exact is set, else by the arrays' growth rule (at least n), so that
+// appending one line or one column at a time stays linear. False beyond
+// INT_MAX.
+bool grownCapacity(int current, int64_t n, bool exact, int* capacity)
+{
+    if (n > INT_MAX)
+        return false;
+    int64_t wanted = n;
+    if (!exact) {
+        int64_t grown = current == 0 ? 8 : int64_t(current) + current / 2;
+        if (grown > wanted)
+            wanted = grown > INT_MAX ? INT_MAX : grown;
+    }
+    *capacity = static_cast<int>(wanted);
+    return true;
+}
+
+// Grows the storage of a to hold n elements (grownCapacity). Elements and
+// count stay; false (nothing changed) when the block cannot be had.
 template <class T>
 bool reserve(ZBTArray<T>& a, int64_t n, bool exact)
 {
     if (n <= a.capacity)
         return true;
-    if (n > INT_MAX)
-        return false;
-    int64_t capacity = n;
-    if (!exact) {
-        int64_t grown = a.capacity == 0 ? 8 : int64_t(a.capacity) + a.capacity / 2;
-        if (grown > capacity)
-            capacity = grown > INT_MAX ? INT_MAX : grown;
-    }
+    int capacity;
     size_t bytes;
-    if (!zbBlockSize(capacity, sizeof(T), 0, &bytes))
+    if (!grownCapacity(a.capacity, n, exact, &capacity) || !zbBlockSize(capacity, sizeof(T), 0, &bytes))
         return false;
     void* block = zbx_realloc_hook(a.data, bytes);
     if (!block)
         return false;
     a.data = static_cast<T*>(block);
-    a.capacity = static_cast<int>(capacity);
+    a.capacity = capacity;
     return true;
 }
 
 static_assert(sizeof(ZBStringW) == sizeof(void*), "a cell's string is one pointer: cells move as bytes");
+static_assert(sizeof(Cell) == sizeof(double) + sizeof(int32_t) + 1 + Cell::kShortChars + sizeof(ZBStringW),
+              "a cell's fields leave no padding");
+static_assert(sizeof(CellRow) % alignof(Cell) == 0, "a row's cells follow its header aligned");
 
-// Makes n empty cells at row->data + at, in storage the row already has.
-void constructCells(CellRow& row, int at, int n)
+// The block of row (null: none yet) grown to hold n cells (grownCapacity);
+// its header and cells move with it as bytes. Null (row unchanged) when the
+// block cannot be had; a new row stores no cell yet.
+CellRow* reserveRow(CellRow* row, int64_t n, bool exact)
 {
+    if (row && n <= row->capacity)
+        return row;
+    int capacity;
+    size_t bytes;
+    if (!grownCapacity(row ? row->capacity : 0, n, exact, &capacity)
+        || !zbBlockSize(capacity, sizeof(Cell), sizeof(CellRow), &bytes))
+        return nullptr;
+    void* block = zbx_realloc_hook(row, bytes);
+    if (!block)
+        return nullptr;
+    CellRow* grown = row ? static_cast<CellRow*>(block) : new (block) CellRow{0, 0};
+    grown->capacity = capacity;
+    return grown;
+}
+
+// Destroys the stored cells of a row and frees its block (null: nothing).
+void freeRow(CellRow* row)
+{
+    if (!row)
+        return;
+    Cell* cells = row->cells();
+    for (int i = 0; i < row->count; ++i)
+        cells[i].~Cell();
+    zbx_free_hook(row);
+}
+
+// Frees every row of a row array, then the array.
+void freeRows(ZBTArray<CellRow*>& rows)
+{
+    for (int r = 0; r < rows.count; ++r) {
+        freeRow(rows.data[r]);
+        rows.data[r] = nullptr;
+    }
+    rows.clear();
+}
+
+// Makes n empty cells at row->cells() + at, in storage the row already has.
+void constructCells(CellRow* row, int at, int n)
+{
+    Cell* cells = row->cells() + at;
     for (int i = 0; i < n; ++i)
-        new (row.data + at + i) Cell();
+        new (cells + i) Cell();
 }
 
 // A row holding a copy of every stored cell of from (texts shared), in
@@ -57,17 +111,13 @@ bool copyRow(CellRow const* from, CellRow** out)
     *out = nullptr;
     if (!from || from->count == 0)
         return true;
-    CellRow* row = new CellRow();
+    CellRow* row = reserveRow(nullptr, from->count, true);
     if (!row)
         return false;
-    if (!reserve(*row, from->count, true)) {
-        delete row;
-        return false;
-    }
-    constructCells(*row, 0, from->count);
+    constructCells(row, 0, from->count);
     row->count = from->count;
     for (int i = 0; i < from->count; ++i)
-        row->data[i] = from->data[i];
+        row->cells()[i] = from->cells()[i];
     *out = row;
     return true;
 }
@@ -79,20 +129,18 @@ void deleteRowRange(ZBTArray<CellRow*>& rows, int first, int count)
     for (int r = first; r < first + count; ++r) {
         CellRow* row = rows.data[r];
         rows.data[r] = nullptr;
-        delete row;
+        freeRow(row);
     }
 }
 
-// Destroys the cells [first, end) of a row and closes the gap; a row left
-// without cells frees its storage.
-void eraseCells(CellRow& row, int first, int end)
+// Destroys the cells [first, end) of a row and closes the gap.
+void eraseCells(CellRow* row, int first, int end)
 {
+    Cell* cells = row->cells();
     for (int c = first; c < end; ++c)
-        row.data[c].~Cell();
-    memmove(static_cast<void*>(row.data + first), row.data + end, size_t(row.count - end) * sizeof(Cell));
-    row.count -= end - first;
-    if (row.count == 0)
-        row.clear();
+        cells[c].~Cell();
+    memmove(static_cast<void*>(cells + first), cells + end, size_t(row->count - end) * sizeof(Cell));
+    row->count -= end - first;
 }
 
 bool isBlank(Cell const& cell)
@@ -188,13 +236,6 @@ void FCRawSheet::Cell::trimText()
 
 // --- Rows --------------------------------------------------------------------
 
-FCRawSheet::CellRow::~CellRow()
-{
-    for (int i = 0; i < count; ++i)
-        data[i].~Cell();
-    count = 0;
-}
-
 FCRawSheet::FCRawSheet()
     : seriesInRows(false),
       rowCount(0),
@@ -277,23 +318,14 @@ bool FCRawSheet::storeCells(int row, int length)
     CellRow* cells = rows.data[row];
     if (cells && cells->count >= length)
         return true;
-    bool made = false;
-    if (!cells) {
-        cells = new CellRow();
-        if (!cells)
-            return false;
-        made = true;
-    }
     // From none exactly what is asked (most rows are written once, whole);
     // a row that keeps growing grows by the growth rule.
-    if (!reserve(*cells, length, cells->capacity == 0)) {
-        if (made)
-            delete cells;
+    cells = reserveRow(cells, length, cells == nullptr);
+    if (!cells)
         return false;
-    }
-    constructCells(*cells, cells->count, length - cells->count);
-    cells->count = length;
     rows.data[row] = cells;
+    constructCells(cells, cells->count, length - cells->count);
+    cells->count = length;
     return true;
 }
 
@@ -301,7 +333,7 @@ FCRawSheet::Cell* FCRawSheet::getCell(int row, int column)
 {
     if (!storeCells(row, column + 1))
         return nullptr;
-    return rows.data[row]->data + column;
+    return rows.data[row]->cells() + column;
 }
 
 void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, int32_t* passed, FCNumberForm* form)
@@ -335,7 +367,7 @@ void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, 
 
 void FCRawSheet::clear()
 {
-    zbDestroyTArray(rows);
+    freeRows(rows);
     rowCount = 0;
     columnCount = 0;
 }
@@ -401,16 +433,20 @@ bool FCRawSheet::insertColumnsCore(int index, int count)
     // leaves the grid as it was.
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
-        if (row && row->count > index && !reserve(*row, int64_t(row->count) + count, false))
+        if (!row || row->count <= index)
+            continue;
+        row = reserveRow(row, int64_t(row->count) + count, false);
+        if (!row)
             return false;
+        rows.data[r] = row;
     }
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
         if (!row || row->count <= index)
             continue;
-        memmove(static_cast<void*>(row->data + index + count), row->data + index,
+        memmove(static_cast<void*>(row->cells() + index + count), row->cells() + index,
                 size_t(row->count - index) * sizeof(Cell));
-        constructCells(*row, index, count);
+        constructCells(row, index, count);
         row->count += count;
     }
     columnCount = static_cast<int32_t>(total);
@@ -481,10 +517,10 @@ void FCRawSheet::deleteColumns(int index, int count)
         CellRow* row = rows.data[r];
         if (!row || row->count <= index)
             continue;
-        eraseCells(*row, index, row->count < index + count ? row->count : index + count);
+        eraseCells(row, index, row->count < index + count ? row->count : index + count);
         if (row->count == 0) {
             rows.data[r] = nullptr;
-            delete row;
+            freeRow(row);
         }
     }
     columnCount -= count;
@@ -506,7 +542,7 @@ bool FCRawSheet::isRowEmpty(int row) const
 {
     CellRow const* cells = rows.data[row];
     for (int c = 0; cells && c < cells->count; ++c) {
-        if (cells->data[c].kind != kFCCellEmpty)
+        if (cells->cells()[c].kind != kFCCellEmpty)
             return false;
     }
     return true;
@@ -516,7 +552,7 @@ bool FCRawSheet::isColumnEmpty(int column) const
 {
     for (int r = 0; r < rowCount; ++r) {
         CellRow const* cells = rows.data[r];
-        if (cells && column < cells->count && cells->data[column].kind != kFCCellEmpty)
+        if (cells && column < cells->count && cells->cells()[column].kind != kFCCellEmpty)
             return false;
     }
     return true;
@@ -568,7 +604,7 @@ void FCRawSheet::trimTexts()
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
         for (int c = 0; row && c < row->count; ++c)
-            row->data[c].trimText();
+            row->cells()[c].trimText();
     }
 }
 
@@ -577,7 +613,7 @@ void FCRawSheet::reparse()
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
         for (int c = 0; row && c < row->count; ++c) {
-            Cell* cell = row->data + c;
+            Cell* cell = row->cells() + c;
             Cell::ShortChars buffer;
             if (!cell->textIsEmpty())
                 parser.parseText(cell->textChars(buffer), &cell->value, &cell->kind);
@@ -626,13 +662,12 @@ void FCRawSheet::transpose()
     for (int c = 0; c < columnCount; ++c) {
         CellRow* row = nullptr;
         if (lengths.data[c] > 0) {
-            row = new CellRow();
-            if (!row || !reserve(*row, lengths.data[c], true)) {
-                delete row;
-                zbDestroyTArray(fresh);
+            row = reserveRow(nullptr, lengths.data[c], true);
+            if (!row) {
+                freeRows(fresh);
                 return;
             }
-            constructCells(*row, 0, lengths.data[c]);
+            constructCells(row, 0, lengths.data[c]);
             row->count = lengths.data[c];
         }
         fresh.data[fresh.count++] = row;
@@ -642,14 +677,14 @@ void FCRawSheet::transpose()
     for (int r = 0; r < rowCount; ++r) {
         CellRow* old = rows.data[r];
         for (int c = 0; old && c < old->count; ++c) {
-            Cell* place = fresh.data[c]->data + r;
+            Cell* place = fresh.data[c]->cells() + r;
             place->~Cell();
-            memcpy(static_cast<void*>(place), old->data + c, sizeof(Cell));
+            memcpy(static_cast<void*>(place), old->cells() + c, sizeof(Cell));
         }
         if (old)
             old->count = 0;
     }
-    zbDestroyTArray(rows);
+    freeRows(rows);
     rows.data = fresh.data;
     rows.count = fresh.count;
     rows.capacity = fresh.capacity;

@@ -551,16 +551,25 @@ public:
         void trimText();
 
     private:
-        ZBStringW m_long;     // the text when it is not short; empty otherwise
+        // The short text's length and characters fill the word after kind,
+        // and the shared string the last one: a cell is four words.
         uint8_t m_shortLength; // characters of a short text in m_short; 0: none
         char m_short[kShortChars];
+        ZBStringW m_long;     // the text when it is not short; empty otherwise
     };
 
-    // One row: its stored cells, in place (count at most columnCount).
-    class CellRow : public ZBTArray<Cell> {
+    // One row's stored cells: this header, then the cells, in one block of
+    // the allocation hooks, so that a row of one or two cells (a line of a
+    // series read from a column) costs one block and no array object
+    // besides. Rows are made, grown and freed by the sheet alone.
+    class CellRow {
     public:
-        // Destroys every cell, then frees the array.
-        ~CellRow() override;
+        int32_t count;    // cells stored, at most columnCount
+        int32_t capacity; // cells the block has room for
+
+        // The first of the cells, right after the header; owned by the row.
+        Cell* cells() { return reinterpret_cast<Cell*>(this + 1); }
+        Cell const* cells() const { return reinterpret_cast<Cell const*>(this + 1); }
     };
 
     bool seriesInRows;            // orientation (see above)
@@ -594,7 +603,7 @@ public:
     Cell const* cellAt(int row, int column) const
     {
         CellRow const* cells = rows.data[row];
-        return cells && column < cells->count ? cells->data + column : &emptyCell();
+        return cells && column < cells->count ? cells->cells() + column : &emptyCell();
     }
     // Cell [row][column] to change; both must lie within the sheet. The row
     // stores its cells up to this one first; null when memory runs out.

@@ -6,16 +6,29 @@
 
 namespace {
 
-// The text of a numbered label: a series is "Series n", a category the
-// bare number (written directly: a sheet of many categories makes one per
-// cell).
-ZBStringW numberLabel(bool series, int n)
+// Gives a new title cell of the sheet its numbered label: a series "Series
+// n", a category the bare number. A sheet of many categories labels one per
+// line, so a category's digits are read as the cell rule reads a plain
+// number, where they lie, and kept in the cell without a string made for
+// them (the cell is new, so the rule would store them whatever it held).
+void labelCell(FCRawSheet& sheet, FCRawSheet::Cell* cell, bool series, int n)
 {
-    if (series)
-        return zbFormatW(L"Series %d", n);
-    wchar_t digits[12];
-    zbx_itow(n, digits);
-    return ZBStringW(digits);
+    if (series) {
+        sheet.setCellText(cell, zbFormatW(L"Series %d", n));
+        return;
+    }
+    char digits[12];
+    int length = zbx_itoa(n, digits);
+    double number;
+    if (length <= FCRawSheet::Cell::kShortChars && sheet.parser.parsePlainNumber(digits, digits + length, &number)) {
+        cell->setShortText(digits, length);
+        cell->value = number;
+        cell->kind = kFCCellNumber;
+        return;
+    }
+    wchar_t wide[12];
+    zbx_itow(n, wide);
+    sheet.setCellText(cell, ZBStringW(wide));
 }
 
 bool isTitleKind(int32_t kind)
@@ -88,11 +101,11 @@ void FCRawSheet::ensureTitles(bool labels)
             return;
         if (titlesInFirstColumn) {
             for (int j = 1; j < columnCount; ++j)
-                setCellText(getCell(0, j), numberLabel(rowSeries, j));
+                labelCell(*this, getCell(0, j), rowSeries, j);
             return;
         }
         for (int j = 0; j < columnCount; ++j)
-            setCellText(getCell(0, j), numberLabel(rowSeries, j + 1));
+            labelCell(*this, getCell(0, j), rowSeries, j + 1);
         if (!insertColumnsCore(0, 1))
             return;
         titlesInFirstColumn = true;
@@ -101,7 +114,7 @@ void FCRawSheet::ensureTitles(bool labels)
         Cell* title = getCell(i, 0);
         if (!title)
             return;
-        setCellText(title, numberLabel(columnSeries, i));
+        labelCell(*this, title, columnSeries, i);
     }
 }
 

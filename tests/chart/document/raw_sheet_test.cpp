@@ -8,6 +8,7 @@
 
 #include "base/date_parser.h"
 #include "support/alloc_failure.h"
+#include "support/peak_memory.h"
 #include "support/raw_sheet_probe.h"
 #include "support/string_probe.h"
 
@@ -561,6 +562,55 @@ TEST(RawSheet, EnsureTitlesNumbersTheNewLines)
               (SheetTexts{{L"", L"1", L"2", L"3"}, {L"Series 1", L"5", L"6", L"7"}, {L"Series 2", L"8", L"9", L"10"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{E, N, N, N}, {T, N, N, N}, {T, N, N, N}}));
     EXPECT_EQ(sheet.cellAt(0, 3)->value, 3);
+}
+
+// Series read from columns are a row per line of values: each line's row
+// holds its cells (the category title numbered for it among them) and
+// costs two words besides, its pointer in the row list (grown as the lines
+// come) and its block's header. The same values read in rows, a row per
+// series, hold their cells alone. A table of one, two or three series of
+// 100,000 values, loaded and given its titles, takes at most 24 bytes a
+// line more in columns than in rows, at its peak: the lines of a column
+// cost near what their values cost in a row.
+TEST(RawSheet, SeriesInColumnsCostNearWhatTheyCostInRows)
+{
+    constexpr int kLines = 100000;
+    constexpr uint64_t kMostPerLine = 24; // bytes
+    auto taken = [](std::string const& text, bool seriesInRows) {
+        FCRawSheet sheet;
+        sheet.seriesInRows = seriesInRows;
+        uint64_t before = zbx_memory_in_use();
+        ZBPeakMemory measuring;
+        EXPECT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false));
+        sheet.detectTitles(true);
+        EXPECT_TRUE(sheet.titlesInFirstRow && sheet.titlesInFirstColumn);
+        EXPECT_EQ(seriesInRows ? sheet.columnCount : sheet.rowCount, kLines + 1);
+        return ZBPeakMemory::peak() - before;
+    };
+    for (int series = 1; series <= 3; ++series) {
+        SCOPED_TRACE(series);
+        std::string columns;
+        std::vector<std::string> rows;
+        for (int s = 0; s < series; ++s) {
+            columns += (s > 0 ? ";S" : "S") + std::to_string(s + 1);
+            rows.push_back("S" + std::to_string(s + 1));
+        }
+        columns += '\n';
+        for (int i = 0; i < kLines; ++i) {
+            for (int s = 0; s < series; ++s) {
+                std::string value = std::to_string(100 + (i * 7 + s) % 900);
+                columns += value + (s + 1 < series ? ';' : '\n');
+                rows[size_t(s)] += ';' + value;
+            }
+        }
+        std::string inRows;
+        for (std::string const& row : rows)
+            inRows += row + '\n';
+        uint64_t columnBytes = taken(columns, false);
+        uint64_t rowBytes = taken(inRows, true);
+        EXPECT_LE(columnBytes, rowBytes + kLines * kMostPerLine)
+            << "bytes a line: " << columnBytes / kLines << " in columns, " << rowBytes / kLines << " in rows";
+    }
 }
 
 TEST(RawSheet, EnsureTitlesWithoutMemoryKeepsTheData)
