@@ -249,8 +249,10 @@ public:
 
     // Runs count bytes (none for null or a count below 1) as a nested batch
     // of commands on this generator, replies dropped; no gate of its own.
-    // 0, or the status of the failure that ended the batch or that one of
-    // its commands answered in the quiet or debug mode (undelivered set).
+    // 0, or the code of the first failure one of its commands answered:
+    // the one that ended the batch, or one answered in the quiet or debug
+    // mode (undelivered set; the failure object's blobCode and blobMessage
+    // hold it).
     int BatchCommands(unsigned char const* bytes, int count);
 
     // --- Style (gen_style.cpp) ------------------------------------------------

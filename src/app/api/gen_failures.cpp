@@ -6,7 +6,8 @@
 #include "app/api/shown_text.h"
 
 FCGenFailures::FCGenFailures()
-    : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false), making(nullptr)
+    : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false), blobCode(0),
+      making(nullptr)
 {
 }
 
@@ -20,6 +21,8 @@ void FCGenFailures::clear()
     status = 0;
     outOfMemory = false;
     undelivered = false;
+    blobCode = 0;
+    blobMessage = ZBStringW();
 }
 
 int FCGenFailures::record(int newCode, ZBStringW const& newMessage, ZBStringW const& shownMessage)

@@ -32,6 +32,13 @@ public:
                        //   could not be made or written; quiet: the file could be neither emptied nor
                        //   removed): the batch answers that export with the recorded failure; cleared by
                        //   the batch before each command and by clear
+    int32_t blobCode;      // the failure the BatchCommands blob that just ran answers: the first one a
+                           //   command of it answered (in the normal mode, or in the quiet or debug mode
+                           //   where it delivered nothing), whatever the blob's later commands did to the
+                           //   record (a ClearAll, a failure recorded after that one); 0 for none; set by
+                           //   the blob's batch as it ends, cleared by the batch before each command and
+                           //   by clear
+    ZBStringW blobMessage; // the message of that failure; empty with blobCode 0
     wchar_t const* making; // what the running command makes ("picture", "SVG document"...), as a
                            //   failure for its budget names it; static text; null while it makes no
                            //   chart; set by the exports, cleared by the batch before each command

@@ -2149,12 +2149,16 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
                        "found no memory, whose error chart the cache does not keep; a cache directory that cannot be "
                        "made)");
     EXPECT_README_SAYS("the status `23` in the normal and debug modes");
-    // FailureRoads.AChartThatCannotBeWrittenWholeLeavesNothingUnderItsName
-    // and FailureRoads.ABlobAnswersAsItsCommandsWouldAlone run these.
+    // FailureRoads.AChartThatCannotBeWrittenWholeLeavesNothingUnderItsName,
+    // FailureRoads.ABlobAnswersAsItsCommandsWouldAlone and
+    // BlobAnswers.ABlobAnswersItsFirstFailedCommandAsThatCommandAlone run
+    // these.
     EXPECT_README_SAYS("An error chart is cached only for a failure recorded before the request, under a name of its "
                        "own that no request finds;");
     EXPECT_README_SAYS("makes the blob answer that failure's code and message, after the blob's other commands ran, "
-                       "and the batch goes on;");
+                       "whatever they did (the first such failure is answered, also where a ClearAll after it forgot "
+                       "it or another failure was recorded after that), and the batch goes on in the mode the blob "
+                       "leaves;");
     // ProgramSignals.WhatAKilledRunLeftGoesWithTheNextRunBeside,
     // TemporaryBeside.WhatKilledWritersOfThisHostLeftGoesWithTheNextTemporary
     // and TemporaryBeside.OnlyAMarkLeftMakesTheDirectoryListed.
