@@ -267,7 +267,9 @@ public:
     bool SetPNGCompLevel();         // 54: int
     // Row 55: the chart file: its byte count, then its bytes.
     bool ExportAsBinary();
-    bool ExportAsFile();            // 56: text
+    // Row 56: text; a name that finds no memory to be read delivers
+    // nothing (the failure object's undelivered set), in every mode.
+    bool ExportAsFile();
     bool SetDocumentRoot();         // 57: text
     bool GetHTMLTag();              // 58
     bool GetOutputLocation();       // 59

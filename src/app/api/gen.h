@@ -218,7 +218,10 @@ public:
     // cannot be made). Whenever 0 is answered the name holds what the mode
     // delivers (quiet: an empty file, or no file where not even that can
     // be written), never an older file: where quiet can neither empty nor
-    // remove it, the recorded status and undelivered set.
+    // remove it, the recorded status and undelivered set. A name that finds
+    // no memory to be copied records the request's failure (11), then is
+    // copied again for what the mode delivers there; where it cannot be,
+    // the recorded status and undelivered set.
     int ExportAsFile(wchar_t const* name, bool direct);
     // Writes count bytes as the whole chart file at path ('\' read as '/')
     // as fcGenSaveResult writes: into a temporary file beside it, renamed

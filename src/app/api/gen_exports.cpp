@@ -274,6 +274,19 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
 {
     failures->making = fcGenMadeName(request.outputFormat);
     ZBStringW path(name ? name : L"");
+    if (name && *name && path.isEmpty()) {
+        // No memory for the name (a budget passed): the failure is the
+        // request's, and once it is recorded (which ends the budget) the
+        // name is copied again, so that the quiet and debug modes deliver
+        // what they stand for at the name the client gave; without it they
+        // delivered nothing, and the failure is the answer.
+        failures->setRequestOutOfMemory();
+        path = ZBStringW(name);
+        if (path.isEmpty()) {
+            failures->undelivered = true;
+            return failures->status;
+        }
+    }
     path.replace(L'\\', L'/');
 
     if (gateClosed())

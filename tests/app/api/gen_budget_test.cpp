@@ -517,13 +517,26 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                     ++failed;
                     std::string const placeholder = road == kFile ? "" : "\n";
                     EXPECT_NE(recorded.find(": the chart passed its budget of "), std::string::npos) << recorded;
-                    // Passed as the file's name is read: no export ran, and
-                    // the name was never known.
+                    // Passed as the file's name is read: no export ran, the
+                    // name was never known, and nothing that a mode stands
+                    // for was delivered: the failure, in every mode. Passed
+                    // as the export copies the name: the request's failure,
+                    // which each mode answers at the name.
                     std::string const request = "Internal Error while reading the request: ";
                     if (recorded.compare(0, request.size(), request) == 0) {
                         EXPECT_EQ(road, kFile);
-                        EXPECT_EQ(answer, std::string(mode) == "1" ? "11\n" + recorded + "\n" : "0\n" + goesOn);
-                        EXPECT_EQ(file, "older");
+                        std::string const failed = "11\n" + recorded + "\n";
+                        if (std::string(mode) == "1" || answer == failed + goesOn) {
+                            EXPECT_EQ(answer, std::string(mode) == "1" ? failed : failed + goesOn);
+                            EXPECT_EQ(file, "older");
+                        } else {
+                            EXPECT_EQ(answer, "0\n" + goesOn);
+                            if (std::string(mode) == "0") {
+                                EXPECT_EQ(file, "");
+                            } else {
+                                EXPECT_TRUE(zbHasFormatMagic(file, format));
+                            }
+                        }
                         continue;
                     }
                     EXPECT_EQ(recorded.compare(0, failure.size() - 3, failure.substr(3)), 0) << recorded;
