@@ -191,6 +191,7 @@ int FCGCommands::run()
             failed.blobCode = 0;
             failed.blobMessage = ZBStringW();
             failed.making = nullptr;
+            failed.copying = false;
             // Each command, its argument lines included, runs under a
             // chart's budget of its own: what the process held before (a
             // long-lived worker's data and style) is its starting point.

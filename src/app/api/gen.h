@@ -201,7 +201,9 @@ public:
     // answers is delivered as one recorded before. Failure 11 when the chart
     // cannot be made or the format has no writer (for want of memory with
     // a message that names what was made and the chart area's build given
-    // back); 1 when the cached file cannot be read.
+    // back, or the copy of the cached one where that ran out of memory or
+    // passed the budget); a cached file gone by the time it is read is made
+    // again without the cache.
     int ExportAsBinary(unsigned char** data, int* size, bool direct);
     // The chart written to the file name ('\' read as '/'; null is empty)
     // as fcGenSaveResult writes: to a temporary file beside it, renamed
@@ -506,6 +508,14 @@ private:
     // The path of the cached chart for the current settings, through the
     // output cache; 0, or the failure's status.
     int cachedChartPath(ZBStringW& path);
+    // Reads the cached chart at path into file (emptied first) for its
+    // copy to a file or an answer, the failure object's copying set: 1
+    // when read; 0, copying cleared, when it is gone (evicted or cleared by
+    // another process, or no regular file), to be made again without the
+    // cache; -1 where memory or the chart's budget ran out on the way:
+    // failure 11 recorded as the copy's, the cached chart left as it is,
+    // and answer receives what the recording returned (0 otherwise).
+    int readCachedChart(ZBStringW const& path, ZBTArray<unsigned char>& file, int& answer);
     // The chart's bytes in outputFormat, made afresh; 0 or the failure's
     // status (11).
     int exportChartBytes(unsigned char** data, int* size);

@@ -7,7 +7,7 @@
 
 FCGenFailures::FCGenFailures()
     : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false), blobCode(0),
-      making(nullptr)
+      making(nullptr), copying(false)
 {
 }
 
@@ -65,7 +65,9 @@ bool FCGCmdsFailures::budgetPassed()
 
 int FCGCmdsFailures::recordBudget()
 {
-    return recordOutOfMemory(making ? outOfMemoryMessage(making) : requestOutOfMemoryMessage());
+    if (!making)
+        return recordOutOfMemory(requestOutOfMemoryMessage());
+    return recordOutOfMemory(copying ? copyOutOfMemoryMessage(making) : outOfMemoryMessage(making));
 }
 
 // Each recording builds its message only when it will be stored; one that
@@ -128,7 +130,9 @@ int FCGCmdsFailures::setCategoryIndexError(int category, int count)
 
 int FCGCmdsFailures::setOutOfMemory(wchar_t const* made)
 {
-    return !takesFailure() ? status : recordOutOfMemory(outOfMemoryMessage(made));
+    if (!takesFailure())
+        return status;
+    return recordOutOfMemory(copying ? copyOutOfMemoryMessage(made) : outOfMemoryMessage(made));
 }
 
 int FCGCmdsFailures::setRequestOutOfMemory()
@@ -246,6 +250,11 @@ ZBStringW FCGCmdsFailures::importMessage(ZBStringW const& file, ZBStringW const&
 ZBStringW FCGCmdsFailures::outOfMemoryMessage(wchar_t const* made)
 {
     return zbFormatW(L"Internal Error while generating the %s: %s", made, fcGenMemoryCause().getChars());
+}
+
+ZBStringW FCGCmdsFailures::copyOutOfMemoryMessage(wchar_t const* made)
+{
+    return zbFormatW(L"Internal Error while copying the cached %s: %s", made, fcGenMemoryCause().getChars());
 }
 
 ZBStringW FCGCmdsFailures::requestOutOfMemoryMessage()
