@@ -8,7 +8,6 @@
 // sent one by one.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen.h"
 #include "base/run_budget.h"
-#include "io/memory_streams.h"
-#include "support/stream_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,35 +25,6 @@ enum class Value { None, Line, Bytes };
 struct Command {
     std::string lines; // the request line and its arguments
     Value value;
-};
-
-// A batch whose generator lives across its commands, each run on its own:
-// what each one answered is told apart.
-class StepBatch {
-public:
-    explicit StepBatch(uint64_t memoryBudget) : commands(ZBStringW(), nullptr, &m_output)
-    {
-        commands.setBudget(memoryBudget, 0);
-    }
-
-    // Runs one command (or a blob); what it answered.
-    std::string run(std::string const& lines)
-    {
-        m_bytes = lines;
-        m_input.reset(new ZBInMemStream(m_bytes.data(), static_cast<int>(m_bytes.size())));
-        commands.input = m_input.get();
-        m_output.bytes.clear();
-        commands.run();
-        return std::string(m_output.bytes.begin(), m_output.bytes.end());
-    }
-
-private:
-    std::string m_bytes;
-    std::unique_ptr<ZBInMemStream> m_input;
-    CollectingOutStream m_output;
-
-public:
-    FCGCommands commands;
 };
 
 // The status of a command's answer: "0\n", or its code and message lines.
@@ -165,7 +133,8 @@ TEST_F(BlobAnswers, ABlobAnswersItsFirstFailedCommandAsThatCommandAlone)
                     // Sent one by one: the first failure answered; the
                     // normal mode's ends the batch.
                     ASSERT_TRUE(dir.write("out.png", "older"));
-                    StepBatch alone(f.memoryBudget);
+                    LongBatch alone;
+                    alone.commands.setBudget(f.memoryBudget, 0);
                     ASSERT_EQ(statusOf(alone.run(setUp), Value::None).find_first_not_of("0\n"), std::string::npos);
                     std::string first;
                     for (Command const& c : commands) {
@@ -185,7 +154,8 @@ TEST_F(BlobAnswers, ABlobAnswersItsFirstFailedCommandAsThatCommandAlone)
 
                     // As one blob, nested depth deep.
                     ASSERT_TRUE(dir.write("out.png", "older"));
-                    StepBatch inABlob(f.memoryBudget);
+                    LongBatch inABlob;
+                    inABlob.commands.setBudget(f.memoryBudget, 0);
                     inABlob.run(setUp);
                     for (int d = 0; d < depth; ++d)
                         blob = nestedBatch(blob);

@@ -37,34 +37,6 @@ struct GenBudget : testing::Test {
     void TearDown() override { zbBudgetReset(); }
 };
 
-// A batch whose generator lives across several runs of requests: each run
-// reads its own bytes and answers into its own output.
-class LongBatch {
-public:
-    LongBatch() : commands(ZBStringW(), nullptr, &m_output) {}
-
-    // Runs the requests; what they answered.
-    std::string run(std::string const& requests)
-    {
-        m_bytes = requests;
-        m_input.reset(new ZBInMemStream(m_bytes.data(), static_cast<int>(m_bytes.size())));
-        commands.input = m_input.get();
-        m_output.bytes.clear();
-        commands.run();
-        return std::string(m_output.bytes.begin(), m_output.bytes.end());
-    }
-    FCGen1& generator() { return *commands.generator; }
-    FCGenFailures& failures() { return *commands.failures; }
-
-private:
-    std::string m_bytes;
-    std::unique_ptr<ZBInMemStream> m_input;
-    CollectingOutStream m_output;
-
-public:
-    FCGCommands commands;
-};
-
 // A message of ASCII characters as a narrow string.
 std::string ascii(ZBStringW const& text)
 {
