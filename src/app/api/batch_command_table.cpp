@@ -565,8 +565,14 @@ bool FCGCommands::ExportAsBinary()
 bool FCGCommands::ExportAsFile()
 {
     ZBStringW name;
-    if (!readString(name))
+    if (!readString(name)) {
+        // No memory for the file's name: the export delivers nothing, not
+        // even what the quiet and debug modes stand for at a name never
+        // known (an empty file, the error chart), and answers the failure
+        // in every mode.
+        recorder->undelivered = true;
         return false;
+    }
     return replyStatus(generator->ExportAsFile(name.getChars(), false));
 }
 

@@ -107,15 +107,18 @@ public:
     // than 18 bytes before its line feed, when its number is beyond the
     // table (no wrapping), or when anything follows the number but one
     // carriage return right before the line feed. Every request that wrote anything is
-    // flushed after it. Returns 0 when no failure is recorded or the
-    // quiet or debug flag is set, else the failure object's status; a
-    // nested batch (a blob) in which a command answered its failure in the
-    // quiet or debug mode (it delivered nothing its mode stands for)
-    // returns the status too, with the failure object's undelivered set,
-    // so that the blob is answered as that command alone was. A batch
-    // that has an output makes the process ignore SIGPIPE: a calling process
-    // that stops reading makes the writes fail, and write failures are
-    // ignored.
+    // flushed after it. Returns 0 when the quiet or debug flag is set,
+    // else the code of the failure it answered, else the failure object's
+    // status (0 when none is recorded). A nested batch (a blob) returns
+    // the code of the first failure one of its commands answered (the
+    // normal mode's, or in the quiet or debug mode one that delivered
+    // nothing its mode stands for), with the failure object's undelivered
+    // set and that failure in its blobCode and blobMessage, so that the
+    // blob is answered as that command alone was, whatever the blob's
+    // later commands did to the record; 0 where none answered one. A
+    // batch that has an output makes the process ignore SIGPIPE: a
+    // calling process that stops reading makes the writes fail, and write
+    // failures are ignored.
     int run();
 
     // --- Argument readers (false fails the command) -------------------------
@@ -264,7 +267,9 @@ public:
     bool SetPNGCompLevel();         // 54: int
     // Row 55: the chart file: its byte count, then its bytes.
     bool ExportAsBinary();
-    bool ExportAsFile();            // 56: text
+    // Row 56: text; a name that finds no memory to be read delivers
+    // nothing (the failure object's undelivered set), in every mode.
+    bool ExportAsFile();
     bool SetDocumentRoot();         // 57: text
     bool GetHTMLTag();              // 58
     bool GetOutputLocation();       // 59
@@ -276,7 +281,7 @@ public:
     bool UseCache();                // 65: bool
     bool SetTTFontsDir();           // 66: text
     // Row 67: a blob run as a nested batch on this generator; true when that
-    // batch ended without a failure (or under the quiet or debug flag).
+    // batch answered no failure (run returned 0).
     bool BatchCommands();
     // Row 68: the failure mode: 0 quiet, 2 debug, any other the normal one.
     bool SetDebugMode();

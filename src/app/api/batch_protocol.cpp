@@ -157,12 +157,22 @@ int FCGCommands::run()
     FCGenFailures& failed = *recorder;
     if (output)
         signal(SIGPIPE, SIG_IGN);
-    // Whether a command answered its failure although the quiet or debug
-    // mode goes on: a blob answers it as that command alone would have.
-    bool answeredFailure = false;
+    // The first failure a command answered (the normal mode's, which ends
+    // the batch, or one the quiet or debug mode answered as it delivered
+    // nothing it stands for): a blob answers it as that command alone
+    // would have, whatever its later commands do to the record (a ClearAll
+    // forgets it, a failure after that is recorded in its place).
+    int32_t answeredCode = 0;
+    ZBStringW answeredMessage;
 
     if (borrowed && g_nesting >= kMaxNesting) {
+        // The blob fails as a command of its own: answered in the normal
+        // mode, acknowledged in the others.
         failed.setNestingError(kMaxNesting);
+        if (!failed.quiet && !failed.debug) {
+            answeredCode = failed.code;
+            answeredMessage = failed.message;
+        }
     } else {
         NestingScope scope(borrowed);
         char line[kShortLine];
@@ -178,7 +188,10 @@ int FCGCommands::run()
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
             failed.undelivered = false;
+            failed.blobCode = 0;
+            failed.blobMessage = ZBStringW();
             failed.making = nullptr;
+            failed.copying = false;
             // Each command, its argument lines included, runs under a
             // chart's budget of its own: what the process held before (a
             // long-lived worker's data and style) is its starting point.
@@ -191,12 +204,15 @@ int FCGCommands::run()
             bool ok = (this->*handler)();
             zbBudgetEnd();
             if (!ok) {
+                // A blob answers its own failure, which its later commands
+                // may have taken from the record.
+                bool blob = failed.blobCode != 0;
                 // A handler fails without recording only when its argument
                 // lines do not read; where they found no memory, that is
                 // the cause the client gets.
-                if (failed.code == 0 && zbx_alloc_failures() != refused)
+                if (!blob && failed.code == 0 && zbx_alloc_failures() != refused)
                     failed.setRequestOutOfMemory();
-                else if (failed.code == 0)
+                else if (!blob && failed.code == 0)
                     failed.setError(1);
                 // The quiet and debug modes answer a failure like a
                 // success, but for an export that delivered nothing it
@@ -205,10 +221,15 @@ int FCGCommands::run()
                 // answered as in the normal mode, and the batch goes on.
                 bool moded = failed.quiet || failed.debug;
                 if (!moded || failed.undelivered) {
-                    answeredFailure = true;
+                    int32_t code = blob ? failed.blobCode : failed.code;
+                    ZBStringW const message = blob ? failed.blobMessage : failed.message;
+                    if (answeredCode == 0) {
+                        answeredCode = code;
+                        answeredMessage = message;
+                    }
                     if (!iForm) {
-                        writeIntLine(failed.code);
-                        writeTextLine(failed.message.getChars(), failed.message.getLength());
+                        writeIntLine(code);
+                        writeTextLine(message.getChars(), message.getLength());
                     }
                     deliver();
                     if (!moded)
@@ -227,15 +248,26 @@ int FCGCommands::run()
         }
     }
     // A blob has one status line for all its commands: where one of them
-    // delivered nothing its mode stands for, the blob answers that failure,
-    // as the command would have alone (a 0 would stand for what it did not
-    // deliver: an error chart, an empty file in place of an older one), and
-    // the batch that runs it goes on in its mode.
-    if (borrowed && answeredFailure && failed.code != 0) {
+    // delivered nothing its mode stands for, the blob answers the first
+    // such failure, as the command would have alone (a 0 would stand for
+    // what it did not deliver: an error chart, an empty file in place of
+    // an older one), and the batch that runs it goes on in its mode.
+    // A blob whose commands answered no failure answers 0, also where a
+    // failure recorded before it, in the quiet or debug mode, stays
+    // recorded.
+    if (borrowed) {
+        if (answeredCode == 0)
+            return 0;
         failed.undelivered = true;
-        return failed.status;
+        failed.blobCode = answeredCode;
+        failed.blobMessage = answeredMessage;
+        return answeredCode;
     }
-    return failed.code == 0 || failed.quiet || failed.debug ? 0 : failed.status;
+    if (failed.quiet || failed.debug)
+        return 0;
+    // The normal mode ended at the failure it answered: a blob's, which
+    // its own commands may have taken from the record, or the record's.
+    return answeredCode != 0 ? answeredCode : failed.code == 0 ? 0 : failed.status;
 }
 
 // --- Buffers ----------------------------------------------------------------

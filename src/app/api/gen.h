@@ -201,7 +201,9 @@ public:
     // answers is delivered as one recorded before. Failure 11 when the chart
     // cannot be made or the format has no writer (for want of memory with
     // a message that names what was made and the chart area's build given
-    // back); 1 when the cached file cannot be read.
+    // back, or the copy of the cached one where that ran out of memory or
+    // passed the budget); a cached file gone by the time it is read is made
+    // again without the cache.
     int ExportAsBinary(unsigned char** data, int* size, bool direct);
     // The chart written to the file name ('\' read as '/'; null is empty)
     // as fcGenSaveResult writes: to a temporary file beside it, renamed
@@ -218,7 +220,10 @@ public:
     // cannot be made). Whenever 0 is answered the name holds what the mode
     // delivers (quiet: an empty file, or no file where not even that can
     // be written), never an older file: where quiet can neither empty nor
-    // remove it, the recorded status and undelivered set.
+    // remove it, the recorded status and undelivered set. A name that finds
+    // no memory to be copied records the request's failure (11), then is
+    // copied again for what the mode delivers there; where it cannot be,
+    // the recorded status and undelivered set.
     int ExportAsFile(wchar_t const* name, bool direct);
     // Writes count bytes as the whole chart file at path ('\' read as '/')
     // as fcGenSaveResult writes: into a temporary file beside it, renamed
@@ -249,8 +254,10 @@ public:
 
     // Runs count bytes (none for null or a count below 1) as a nested batch
     // of commands on this generator, replies dropped; no gate of its own.
-    // 0, or the status of the failure that ended the batch or that one of
-    // its commands answered in the quiet or debug mode (undelivered set).
+    // 0, or the code of the first failure one of its commands answered:
+    // the one that ended the batch, or one answered in the quiet or debug
+    // mode (undelivered set; the failure object's blobCode and blobMessage
+    // hold it).
     int BatchCommands(unsigned char const* bytes, int count);
 
     // --- Style (gen_style.cpp) ------------------------------------------------
@@ -501,6 +508,14 @@ private:
     // The path of the cached chart for the current settings, through the
     // output cache; 0, or the failure's status.
     int cachedChartPath(ZBStringW& path);
+    // Reads the cached chart at path into file (emptied first) for its
+    // copy to a file or an answer, the failure object's copying set: 1
+    // when read; 0, copying cleared, when it is gone (evicted or cleared by
+    // another process, or no regular file), to be made again without the
+    // cache; -1 where memory or the chart's budget ran out on the way:
+    // failure 11 recorded as the copy's, the cached chart left as it is,
+    // and answer receives what the recording returned (0 otherwise).
+    int readCachedChart(ZBStringW const& path, ZBTArray<unsigned char>& file, int& answer);
     // The chart's bytes in outputFormat, made afresh; 0 or the failure's
     // status (11).
     int exportChartBytes(unsigned char** data, int* size);

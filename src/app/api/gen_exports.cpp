@@ -11,6 +11,7 @@
 #include "app/cli/document_output.h"
 #include "app/cli/picture_output.h"
 #include "app/cli/write_result.h"
+#include "base/run_budget.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "io/memory_streams.h"
@@ -99,6 +100,7 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
     *bytes = nullptr;
     *count = 0;
     failures->making = fcGenMadeName(request.outputFormat);
+    failures->copying = false;
     if (gateClosed()) {
         if (failures->quiet)
             return 0;
@@ -113,15 +115,13 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
         result = cachedChartPath(path);
         if (result == 0 && !gateClosed()) {
             ZBTArray<unsigned char> file;
-            if (fcGenCacheReadFile(path, file)) {
+            int read = readCachedChart(path, file, result);
+            if (read > 0) {
                 *bytes = file.data;
                 *count = file.count;
                 file.data = nullptr;
                 file.count = file.capacity = 0;
-            } else {
-                // Gone by now: another process evicted or cleared it (or
-                // left no regular file in its place). Made again, once,
-                // without the cache.
+            } else if (read == 0) {
                 result = exportChartBytes(bytes, count);
             }
         }
@@ -140,6 +140,27 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
         return deliverFailureChart(bytes, count);
     }
     return result;
+}
+
+int FCGen1::readCachedChart(ZBStringW const& path, ZBTArray<unsigned char>& file, int& answer)
+{
+    answer = 0;
+    failures->copying = true;
+    uint64_t refused = zbx_alloc_failures();
+    if (fcGenCacheReadFile(path, file))
+        return 1;
+    if (zbx_alloc_failures() == refused && zbBudgetPassed() == kZBBudgetWithin) {
+        // Gone by now: another process evicted or cleared it (or left no
+        // regular file in its place). Made again, once, without the cache.
+        failures->copying = false;
+        return 0;
+    }
+    // The chart stands whole in the cache and its entry is written; what
+    // ran out is the copy's memory or time, and a chart made again would
+    // run out of it as well. The chart stays cached: a request under a
+    // larger budget copies it.
+    answer = failures->setOutOfMemory(failures->making);
+    return -1;
 }
 
 int FCGen1::deliverFailureChart(unsigned char** bytes, int* count)
@@ -273,7 +294,21 @@ bool FCGen1::writeChartFile(ZBStringW const& path, int& answer)
 int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
 {
     failures->making = fcGenMadeName(request.outputFormat);
+    failures->copying = false;
     ZBStringW path(name ? name : L"");
+    if (name && *name && path.isEmpty()) {
+        // No memory for the name (a budget passed): the failure is the
+        // request's, and once it is recorded (which ends the budget) the
+        // name is copied again, so that the quiet and debug modes deliver
+        // what they stand for at the name the client gave; without it they
+        // delivered nothing, and the failure is the answer.
+        failures->setRequestOutOfMemory();
+        path = ZBStringW(name);
+        if (path.isEmpty()) {
+            failures->undelivered = true;
+            return failures->status;
+        }
+    }
     path.replace(L'\\', L'/');
 
     if (gateClosed())
@@ -302,9 +337,15 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
         }
         // A cached chart gone by now (evicted or cleared by another
         // process, or no regular file) is made again below, once, without
-        // the cache.
+        // the cache; one that found no memory or time to be copied is
+        // answered as such, as the quiet and debug modes answer every
+        // failure of the file.
         ZBTArray<unsigned char> file;
-        cachedRead = fcGenCacheReadFile(cached, file);
+        int answer = 0;
+        int read = readCachedChart(cached, file, answer);
+        if (read < 0)
+            return failures->quiet || failures->debug ? saveFailureFile(path) : answer;
+        cachedRead = read > 0;
         bytes = file.data;
         count = file.count;
         file.data = nullptr;

@@ -6,7 +6,8 @@
 #include "app/api/shown_text.h"
 
 FCGenFailures::FCGenFailures()
-    : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false), making(nullptr)
+    : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false), blobCode(0),
+      making(nullptr), copying(false)
 {
 }
 
@@ -20,6 +21,8 @@ void FCGenFailures::clear()
     status = 0;
     outOfMemory = false;
     undelivered = false;
+    blobCode = 0;
+    blobMessage = ZBStringW();
 }
 
 int FCGenFailures::record(int newCode, ZBStringW const& newMessage, ZBStringW const& shownMessage)
@@ -62,7 +65,9 @@ bool FCGCmdsFailures::budgetPassed()
 
 int FCGCmdsFailures::recordBudget()
 {
-    return recordOutOfMemory(making ? outOfMemoryMessage(making) : requestOutOfMemoryMessage());
+    if (!making)
+        return recordOutOfMemory(requestOutOfMemoryMessage());
+    return recordOutOfMemory(copying ? copyOutOfMemoryMessage(making) : outOfMemoryMessage(making));
 }
 
 // Each recording builds its message only when it will be stored; one that
@@ -125,7 +130,9 @@ int FCGCmdsFailures::setCategoryIndexError(int category, int count)
 
 int FCGCmdsFailures::setOutOfMemory(wchar_t const* made)
 {
-    return !takesFailure() ? status : recordOutOfMemory(outOfMemoryMessage(made));
+    if (!takesFailure())
+        return status;
+    return recordOutOfMemory(copying ? copyOutOfMemoryMessage(made) : outOfMemoryMessage(made));
 }
 
 int FCGCmdsFailures::setRequestOutOfMemory()
@@ -243,6 +250,11 @@ ZBStringW FCGCmdsFailures::importMessage(ZBStringW const& file, ZBStringW const&
 ZBStringW FCGCmdsFailures::outOfMemoryMessage(wchar_t const* made)
 {
     return zbFormatW(L"Internal Error while generating the %s: %s", made, fcGenMemoryCause().getChars());
+}
+
+ZBStringW FCGCmdsFailures::copyOutOfMemoryMessage(wchar_t const* made)
+{
+    return zbFormatW(L"Internal Error while copying the cached %s: %s", made, fcGenMemoryCause().getChars());
 }
 
 ZBStringW FCGCmdsFailures::requestOutOfMemoryMessage()

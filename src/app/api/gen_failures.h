@@ -32,9 +32,19 @@ public:
                        //   could not be made or written; quiet: the file could be neither emptied nor
                        //   removed): the batch answers that export with the recorded failure; cleared by
                        //   the batch before each command and by clear
+    int32_t blobCode;      // the failure the BatchCommands blob that just ran answers: the first one a
+                           //   command of it answered (in the normal mode, or in the quiet or debug mode
+                           //   where it delivered nothing), whatever the blob's later commands did to the
+                           //   record (a ClearAll, a failure recorded after that one); 0 for none; set by
+                           //   the blob's batch as it ends, cleared by the batch before each command and
+                           //   by clear
+    ZBStringW blobMessage; // the message of that failure; empty with blobCode 0
     wchar_t const* making; // what the running command makes ("picture", "SVG document"...), as a
                            //   failure for its budget names it; static text; null while it makes no
                            //   chart; set by the exports, cleared by the batch before each command
+    bool copying;          // the running command copies the cached chart (of making) to its file or its
+                           //   answer: a failure for memory or the budget is the copy's, not the
+                           //   chart's; set by the exports, cleared with making
 
     // Both flags off, nothing recorded.
     FCGenFailures();
@@ -76,7 +86,8 @@ public:
     virtual int setCategoryIndexError(int category, int count) = 0;
     // Code 11 for an output that could not be made for want of memory:
     // the message names what was being made (made: "movie", "picture",
-    // "SVG document", "PDF document") and ends in ": out of memory".
+    // "SVG document", "PDF document") and ends in ": out of memory"; while
+    // copying is set, it names the copy of the cached one.
     virtual int setOutOfMemory(wchar_t const* made) = 0;
     // Code 11 for a request whose argument lines found no memory: "Internal
     // Error while reading the request: out of memory".
@@ -135,8 +146,9 @@ public:
     // Whether the running command's budget, or the last one that ran, has
     // passed: the failure then is the budget's.
     static bool budgetPassed();
-    // Records code 11 for the passed budget: what is being made (making)
-    // with the budget's words, else the request's.
+    // Records code 11 for the passed budget: what is being made (making),
+    // or copied from the cache (copying), with the budget's words, else
+    // the request's.
     int recordBudget();
 
     // The message builders. A code that a builder does not list gets
@@ -156,6 +168,10 @@ public:
     // of the chart budget that ran out (fcGenMemoryCause) in its place; the
     // two texts below end the same way.
     static ZBStringW outOfMemoryMessage(wchar_t const* made);
+    // The code-11 text for a cached chart that could not be copied to its
+    // file or answer: "Internal Error while copying the cached " made ": "
+    // and the cause as above.
+    static ZBStringW copyOutOfMemoryMessage(wchar_t const* made);
     // The code-11 text for a request whose arguments found no memory.
     static ZBStringW requestOutOfMemoryMessage();
     // The code-11 text for a command that could not keep its argument:

@@ -195,8 +195,16 @@ void fcGenCopyRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCCh
     // path below the root.
     ZBStringW cacheDirectory, privateDirectory;
     settings.getCacheDirs(cacheDirectory, privateDirectory);
+    // The chart stands whole in the cache and its entry is written: memory
+    // or time that runs out while it is copied (the copy runs under the
+    // run's budget) fails the copy, and the chart stays cached for a run
+    // under a larger budget to copy.
     ZBTArray<unsigned char> bytes;
+    uint64_t refused = zbx_alloc_failures();
     if (!fcGenCacheReadFile(cacheDirectory + name, bytes)) {
+        if (zbx_alloc_failures() != refused || zbBudgetPassed() != kZBBudgetWithin)
+            fcGenFailure(record, kFCGenErrCopyCached, kFCGenErrCopyCachedNoMemory, refused,
+                         record.outputFile.getChars());
         // Gone by now: another process evicted or cleared it (or left no
         // regular file in its place). The chart is made again, once, straight
         // into the output; only the output's own failures end the run.
@@ -205,6 +213,8 @@ void fcGenCopyRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCCh
     }
     int cause = 0;
     int result = fcGenSaveResult(outputName(record), bytes.data, static_cast<size_t>(bytes.count), &cause);
+    if (result != 0 && zbBudgetPassed() != kZBBudgetWithin)
+        fcGenFailure(record, kFCGenErrCopyCached, kFCGenErrCopyCachedNoMemory, refused, record.outputFile.getChars());
     if (result != 0)
         fcGenOutputFailed(record, result, record.outputFile, cause, true);
     exit(0);

@@ -116,7 +116,10 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, 
 // file, the chart is made again once through output straight into the
 // output. Clearing the cache writes nothing. 121 when the output cannot be
 // created, 122 when it cannot be written whole (an existing output file
-// then keeps its old content).
+// then keeps its old content); 122, "An error occurred while copying the
+// cached chart to file ..." and the budget's words or "out of memory",
+// when the copy runs out of the run's budget or of memory (the chart
+// stays cached).
 [[noreturn]] void fcGenCopyRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart,
                                 FCData& data, FCGenCacheSettings& settings,
                                 FCGenChartOutput output = fcGenOutputChart);

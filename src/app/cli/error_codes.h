@@ -118,6 +118,9 @@ constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writti
 constexpr FCGenError kFCGenErrCreateFileBecause = {121, L"Unable to create file %s: %s"};
 constexpr FCGenError kFCGenErrCreateImageFileBecause = {121, L"Unable to create image file %s: %s"};
 constexpr FCGenError kFCGenErrWriteFileBecause = {122, L"An error occurred while writting to file %s: %s"};
+// A cached chart that could not be copied to its output for want of
+// memory, or as the run passed its budget: the chart stays cached.
+constexpr FCGenError kFCGenErrCopyCached = {122, L"An error occurred while copying the cached chart to file %s"};
 constexpr FCGenError kFCGenErrPicture = {139, L"Error: Cannot generate picture from chart"};
 // "%s" is "JPG", "PNG" or "BMP".
 constexpr FCGenError kFCGenErrPictureFormat = {139, L"Error: Cannot generate %s picture from chart"};
@@ -129,6 +132,8 @@ constexpr FCGenError kFCGenErrSwfNoMemory = {116, L"An error occurred while gene
 constexpr FCGenError kFCGenErrWriteFileNoMemory = {
     122, L"An error occurred while writting to file %s: out of memory"};
 constexpr FCGenError kFCGenErrPictureNoMemory = {139, L"Error: Cannot generate picture from chart: out of memory"};
+constexpr FCGenError kFCGenErrCopyCachedNoMemory = {
+    122, L"An error occurred while copying the cached chart to file %s: out of memory"};
 constexpr FCGenError kFCGenErrPictureFormatNoMemory = {
     139, L"Error: Cannot generate %s picture from chart: out of memory"};
 

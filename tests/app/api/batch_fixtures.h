@@ -1,10 +1,12 @@
 // Test helpers: one batch over a memory input and an output double that keeps
-// every write and counts flushes; a batch over real pipes, as a calling
-// process drives it.
+// every write and counts flushes; a batch whose generator lives across
+// several runs of requests; a batch over real pipes, as a calling process
+// drives it.
 #ifndef KLV_TESTS_APP_API_BATCH_FIXTURES_H
 #define KLV_TESTS_APP_API_BATCH_FIXTURES_H
 
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/types.h>
@@ -13,6 +15,7 @@
 #include <utility>
 
 #include "app/api/batch_commands.h"
+#include "app/api/gen.h"
 #include "app/api/gen_failures.h"
 #include "io/file_streams.h"
 #include "io/memory_streams.h"
@@ -40,6 +43,34 @@ private:
 public:
     ZBInMemStream input;
     CollectingOutStream output;
+    FCGCommands commands;
+};
+
+// A batch whose generator lives across several runs of requests: each run
+// reads its own bytes and answers into its own output.
+class LongBatch {
+public:
+    LongBatch() : commands(ZBStringW(), nullptr, &m_output) {}
+
+    // Runs the requests; what they answered.
+    std::string run(std::string const& requests)
+    {
+        m_bytes = requests;
+        m_input.reset(new ZBInMemStream(m_bytes.data(), static_cast<int>(m_bytes.size())));
+        commands.input = m_input.get();
+        m_output.bytes.clear();
+        commands.run();
+        return std::string(m_output.bytes.begin(), m_output.bytes.end());
+    }
+    FCGen1& generator() { return *commands.generator; }
+    FCGenFailures& failures() { return *commands.failures; }
+
+private:
+    std::string m_bytes;
+    std::unique_ptr<ZBInMemStream> m_input;
+    CollectingOutStream m_output;
+
+public:
     FCGCommands commands;
 };
 

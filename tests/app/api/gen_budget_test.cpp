@@ -15,6 +15,7 @@
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
+#include "app/cache/cache_fixtures.h"
 #include "app/cache/cache_index.h"
 #include "app/cli/program_fixtures.h"
 #include "chart/document/chart_area.h"
@@ -34,34 +35,6 @@ namespace {
 // Every test leaves no budget behind.
 struct GenBudget : testing::Test {
     void TearDown() override { zbBudgetReset(); }
-};
-
-// A batch whose generator lives across several runs of requests: each run
-// reads its own bytes and answers into its own output.
-class LongBatch {
-public:
-    LongBatch() : commands(ZBStringW(), nullptr, &m_output) {}
-
-    // Runs the requests; what they answered.
-    std::string run(std::string const& requests)
-    {
-        m_bytes = requests;
-        m_input.reset(new ZBInMemStream(m_bytes.data(), static_cast<int>(m_bytes.size())));
-        commands.input = m_input.get();
-        m_output.bytes.clear();
-        commands.run();
-        return std::string(m_output.bytes.begin(), m_output.bytes.end());
-    }
-    FCGen1& generator() { return *commands.generator; }
-    FCGenFailures& failures() { return *commands.failures; }
-
-private:
-    std::string m_bytes;
-    std::unique_ptr<ZBInMemStream> m_input;
-    CollectingOutStream m_output;
-
-public:
-    FCGCommands commands;
 };
 
 // A message of ASCII characters as a narrow string.
@@ -517,13 +490,26 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                     ++failed;
                     std::string const placeholder = road == kFile ? "" : "\n";
                     EXPECT_NE(recorded.find(": the chart passed its budget of "), std::string::npos) << recorded;
-                    // Passed as the file's name is read: no export ran, and
-                    // the name was never known.
+                    // Passed as the file's name is read: no export ran, the
+                    // name was never known, and nothing that a mode stands
+                    // for was delivered: the failure, in every mode. Passed
+                    // as the export copies the name: the request's failure,
+                    // which each mode answers at the name.
                     std::string const request = "Internal Error while reading the request: ";
                     if (recorded.compare(0, request.size(), request) == 0) {
                         EXPECT_EQ(road, kFile);
-                        EXPECT_EQ(answer, std::string(mode) == "1" ? "11\n" + recorded + "\n" : "0\n" + goesOn);
-                        EXPECT_EQ(file, "older");
+                        std::string const failed = "11\n" + recorded + "\n";
+                        if (std::string(mode) == "1" || answer == failed + goesOn) {
+                            EXPECT_EQ(answer, std::string(mode) == "1" ? failed : failed + goesOn);
+                            EXPECT_EQ(file, "older");
+                        } else {
+                            EXPECT_EQ(answer, "0\n" + goesOn);
+                            if (std::string(mode) == "0") {
+                                EXPECT_EQ(file, "");
+                            } else {
+                                EXPECT_TRUE(zbHasFormatMagic(file, format));
+                            }
+                        }
                         continue;
                     }
                     EXPECT_EQ(recorded.compare(0, failure.size() - 3, failure.substr(3)), 0) << recorded;
@@ -556,5 +542,105 @@ TEST_F(GenBudget, APassedBudgetIsTheAnswerAndLeavesNothing)
                 EXPECT_GT(failed, int(rounds.size()) / 2);
             }
         }
+    }
+}
+
+// A budget passed at any request of an export that copies a chart already
+// cached (UseCache with ExportAsFile: the cache's lookup, the chart read
+// whole, its file written) never costs the cache its chart: the chart, its
+// parameter file and its index entry stay as they were. Passed while the
+// chart is copied (read or written), it is the copy's failure, in each
+// mode as every failure of the export is answered; the older file at the
+// name stays where the answer is the failure.
+TEST_F(GenBudget, APassedBudgetWhileTheCachedChartIsCopiedIsTheCopys)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.mkdir("www"));
+    std::string const cacheDir = "www/charts_cache";
+    auto held = [&] {
+        std::string all;
+        for (std::string const& name : dir.names(cacheDir)) {
+            std::string const bytes = dir.read(cacheDir + "/" + name);
+            if (name == "KelvoChartGenerator.cache") {
+                // Every lookup that finds the chart sets when it was last
+                // used.
+                IndexFile index = parseIndex(bytes);
+                for (IndexEntry& entry : index.entries)
+                    entry.lastUsed = 0;
+                all += name + ":" + indexBytes(index.totalSize, index.entries) + "\n";
+            } else {
+                all += name + ":" + bytes + "\n";
+            }
+        }
+        return all;
+    };
+    std::string const copying = "Internal Error while copying the cached picture: the chart passed its budget of ";
+    char const* const modes[] = {"1", "0", "2"};
+    for (char const* mode : modes) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        std::string const setup = "68\n" + std::string(mode) + "\n57\n" + dir.file("www") + "\n2\n" + sample("column")
+                                  + "\n41\n0\n1;2;3\n52\npng\n65\n1\n";
+        std::string const requests = "56\n" + dir.file("out.png") + "\n1\n";
+        std::string const goesOn = "4.1.0.0\n0\n";
+        ZBBudgetPassAt passAt;
+        std::string recorded;
+        auto runRound = [&](long at) {
+            EXPECT_TRUE(dir.write("out.png", "older"));
+            LongBatch batch;
+            EXPECT_EQ(batch.run(setup), zbZeroLines(6));
+            ZBBudgetPassAt::arm(56, at);
+            std::string answer = batch.run(requests);
+            recorded = ascii(batch.failures().message);
+            return answer;
+        };
+        // Made and cached, then copied: the requests of the copy counted.
+        ASSERT_EQ(runRound(0), "0\n" + goesOn);
+        std::string const chart = dir.read("out.png");
+        ASSERT_TRUE(zbReadsAs(chart, "png"));
+        std::string const cached = held();
+        ASSERT_EQ(runRound(0), "0\n" + goesOn);
+        ASSERT_EQ(dir.read("out.png"), chart);
+        long const calls = ZBBudgetPassAt::calls();
+        ASSERT_GT(calls, 3);
+
+        long firstCopy = 0;
+        for (long at = 1; at <= calls; ++at) {
+            SCOPED_TRACE(testing::Message() << "passed at request " << at << " of " << calls);
+            std::string const answer = runRound(at);
+            ASSERT_TRUE(ZBBudgetPassAt::passed());
+            EXPECT_TRUE(held() == cached);
+            for (std::string const& name : dir.names())
+                EXPECT_NE(name[0], '.') << name;
+            std::string const file = dir.read("out.png");
+            if (answer == "0\n" + goesOn && file == chart)
+                continue; // nothing failed for the budget
+            EXPECT_NE(recorded.find(": the chart passed its budget of "), std::string::npos) << recorded;
+            // Passed as the file's name is read: nothing delivered, the
+            // failure answered in every mode.
+            std::string const failed = "11\n" + recorded + "\n";
+            if (answer == failed + goesOn) {
+                EXPECT_EQ(recorded.rfind("Internal Error while reading the request: ", 0), 0u) << recorded;
+                EXPECT_EQ(file, "older");
+                continue;
+            }
+            bool copy = recorded.compare(0, copying.size(), copying) == 0;
+            if (copy && firstCopy == 0)
+                firstCopy = at;
+            // Once the copy began, every pass is the copy's.
+            EXPECT_TRUE(copy || firstCopy == 0) << recorded;
+            if (std::string(mode) == "1") {
+                EXPECT_EQ(answer, "11\n" + recorded + "\n");
+                EXPECT_EQ(file, "older");
+            } else if (std::string(mode) == "0") {
+                EXPECT_EQ(answer, "0\n" + goesOn);
+                EXPECT_EQ(file, "");
+            } else {
+                // The error chart in the chart's place.
+                EXPECT_EQ(answer, "0\n" + goesOn);
+                EXPECT_TRUE(zbReadsAs(file, "png"));
+                EXPECT_NE(file, chart);
+            }
+        }
+        EXPECT_GT(firstCopy, 0);
     }
 }

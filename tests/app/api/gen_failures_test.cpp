@@ -11,7 +11,19 @@
 namespace {
 
 // Which recording operation a case uses, and its arguments.
-enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex, OutOfMemory, Request, Setting, BlobCount, Nesting };
+enum class Kind {
+    Code,
+    Text,
+    Number,
+    ValueIndex,
+    CategoryIndex,
+    OutOfMemory,
+    CopyOutOfMemory,
+    Request,
+    Setting,
+    BlobCount,
+    Nesting
+};
 
 struct Recording {
     Kind kind;
@@ -34,6 +46,10 @@ int recordInto(FCGenFailures& failures, Recording const& r)
     case Kind::CategoryIndex:
         return failures.setCategoryIndexError(r.a, r.b);
     case Kind::OutOfMemory:
+        return failures.setOutOfMemory(r.text.c_str());
+    case Kind::CopyOutOfMemory:
+        // As an export records it while it copies the cached chart.
+        failures.copying = true;
         return failures.setOutOfMemory(r.text.c_str());
     case Kind::Request:
         return failures.setRequestOutOfMemory();
@@ -70,6 +86,8 @@ TEST(GenFailures, MessagesByBuilderAndCode)
         {{Kind::Code, 11, L"", 0, 0, 0}, 11, L"Internal Error while generating the movie"},
         {{Kind::OutOfMemory, 0, L"SVG document", 0, 0, 0}, 11,
          L"Internal Error while generating the SVG document: out of memory"},
+        {{Kind::CopyOutOfMemory, 0, L"SVG document", 0, 0, 0}, 11,
+         L"Internal Error while copying the cached SVG document: out of memory"},
         {{Kind::Request, 0, L"", 0, 0, 0}, 11, L"Internal Error while reading the request: out of memory"},
         {{Kind::Setting, 0, L"Y values", 0, 0, 0}, 11, L"Internal Error while setting the Y values: out of memory"},
         // The batch's limits: code 1 with a message that names the limit.
@@ -112,9 +130,9 @@ TEST(GenFailures, MessagesByBuilderAndCode)
         EXPECT_EQ(zbText(failures.message), c.message);
         // A short printable text is shown as it is.
         EXPECT_EQ(zbText(failures.shown), c.message);
-        // The three failures of memory running out are marked as such.
-        bool noMemory = c.recording.kind == Kind::OutOfMemory || c.recording.kind == Kind::Request
-                        || c.recording.kind == Kind::Setting;
+        // The failures of memory running out are marked as such.
+        bool noMemory = c.recording.kind == Kind::OutOfMemory || c.recording.kind == Kind::CopyOutOfMemory
+                        || c.recording.kind == Kind::Request || c.recording.kind == Kind::Setting;
         EXPECT_EQ(failures.outOfMemory, noMemory);
     }
 }

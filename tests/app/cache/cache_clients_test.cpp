@@ -24,6 +24,7 @@
 
 #include "app/api/build_identity.h"
 #include "app/cache/cache_settings.h"
+#include "app/cli/error_codes.h"
 #include "app/cli/program_fixtures.h"
 #include "cache_fixtures.h"
 #include "chart/document/chart_area.h"
@@ -269,6 +270,126 @@ TEST_F(CacheClients, ABitmapIsStoredAndNamedAsABitmap)
     std::set<std::string> const expected = {name, name.substr(0, 17) + ".idx", batchName,
                                             batchName.substr(0, 17) + ".idx", "KelvoChartGenerator.cache"};
     EXPECT_EQ(directoryNames(cacheDir()), expected);
+}
+
+// A budget that passes while a cached chart is copied to its output (a
+// memory budget smaller than the bitmap, which the copy holds whole) is
+// the copy's failure, on the command line's --use-cache -o and in each mode
+// of the batch (UseCache with ExportAsFile, and with ExportAsBinary): the
+// output keeps what it held, and the chart stays in the cache whole and
+// indexed, copied by a request under a larger budget.
+TEST_F(CacheClients, ACopyPastItsBudgetFailsAsTheCopyAndTheChartStaysCached)
+{
+    // A bitmap of 2000 x 1500 pixels: 9 MB, beyond a budget of 8 MB that
+    // the rest of the run keeps to.
+    std::string const words = "the chart passed its budget of 8 MB of memory (a larger one is set with "
+                              "--memory-budget or MemoryBudget in klvchart.ini)";
+    std::vector<std::string> const chart = {"--use-cache", "-f", "bmp", "--width", "2000", "--height", "1500"};
+    auto options = [&](std::string const& out, bool budget) {
+        std::vector<std::string> all = chart;
+        if (budget)
+            all.insert(all.end(), {"--memory-budget", "8"});
+        all.insert(all.end(), {"-o", dir_.file(out)});
+        return all;
+    };
+    // The cache's files and the entries of its index, but for the time
+    // each chart was last used, which every request that finds it sets.
+    auto held = [&] {
+        std::string all;
+        for (std::string const& name : directoryNames(cacheDir())) {
+            std::string const bytes = dir_.read("www/charts_cache/" + name);
+            if (name != "KelvoChartGenerator.cache") {
+                all += name + ":" + bytes + "\n";
+                continue;
+            }
+            IndexFile index = parseIndex(bytes);
+            EXPECT_TRUE(index.valid);
+            for (IndexEntry& entry : index.entries)
+                entry.lastUsed = 0;
+            all += name + ":" + indexBytes(index.totalSize, index.entries) + "\n";
+        }
+        return all;
+    };
+
+    ZBCommandResult made = commandLine(options("made.bmp", false));
+    ASSERT_TRUE(made.ran);
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string const cached = held();
+    ASSERT_TRUE(dir_.write("out.bmp", "older"));
+    ZBCommandResult copied = commandLine(options("out.bmp", true));
+    ASSERT_TRUE(copied.ran);
+    EXPECT_EQ(copied.status, kFCGenErrCopyCached.code);
+    EXPECT_EQ(copied.err, "ERR122: An error occurred while copying the cached chart to file " + dir_.file("out.bmp")
+                              + ": " + words + "\n");
+    EXPECT_EQ(dir_.read("out.bmp"), "older");
+    EXPECT_TRUE(held() == cached);
+    copied = commandLine(options("out.bmp", false));
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(dir_.read("out.bmp"), dir_.read("made.bmp"));
+    EXPECT_TRUE(held() == cached);
+
+    // The batch: its chart made and cached, then copied under the budget
+    // in each mode, to a file and to the answer.
+    std::string const failure = "11\nInternal Error while copying the cached picture: " + words + "\n";
+    auto run = [&](std::vector<std::string> const& lines, bool budget) {
+        std::string input;
+        for (std::string const& line : lines)
+            input += line + "\n";
+        EXPECT_TRUE(dir_.write("in.txt", input));
+        ProgramRun program;
+        program.home = home_.path();
+        program.args = {"-int"};
+        if (budget)
+            program.args.insert(program.args.end(), {"--memory-budget", "8"});
+        program.input = dir_.file("in.txt");
+        return zbRunProgram(program);
+    };
+    std::vector<std::string> setUp = batchSetUp(1, "bmp");
+    setUp.insert(setUp.end(), {"4", "2000", "6", "1500", "65", "1"});
+    std::vector<std::string> lines = setUp;
+    lines.insert(lines.end(), {"56", dir_.file("made-in-batch.bmp"), "0"});
+    made = run(lines, false);
+    ASSERT_TRUE(made.ran);
+    ASSERT_EQ(made.out, zbZeroLines(12));
+    std::string const cachedBoth = held();
+    ASSERT_NE(cachedBoth, cached);
+    struct Mode {
+        char const* mode;
+        std::string toFile, toAnswer; // the answers of ExportAsFile and of ExportAsBinary
+        std::string file;             // what the file holds afterwards
+    } const modes[] = {
+        // The normal mode ends at the failure; the debug mode answers it,
+        // as no error chart of that size fits the budget either.
+        {"1", failure, "0\n" + failure, "older"},
+        {"0", "0\n0\n", "0\n0\n0\n", ""},
+        {"2", failure + "0\n", "0\n" + failure + "0\n", "older"},
+    };
+    for (Mode const& m : modes) {
+        SCOPED_TRACE(m.mode);
+        ASSERT_TRUE(dir_.write("out.bmp", "older"));
+        lines = setUp;
+        lines[1] = m.mode;
+        lines.insert(lines.end(), {"56", dir_.file("out.bmp"), "0"});
+        ZBCommandResult answered = run(lines, true);
+        ASSERT_TRUE(answered.ran);
+        EXPECT_EQ(answered.out, zbZeroLines(10) + m.toFile);
+        EXPECT_EQ(dir_.read("out.bmp"), m.file);
+        EXPECT_TRUE(held() == cachedBoth);
+
+        lines = setUp;
+        lines[1] = m.mode;
+        lines.insert(lines.end(), {"55", "0"});
+        answered = run(lines, true);
+        ASSERT_TRUE(answered.ran);
+        EXPECT_EQ(answered.out, zbZeroLines(10) + m.toAnswer);
+        EXPECT_TRUE(held() == cachedBoth);
+    }
+    lines = setUp;
+    lines.insert(lines.end(), {"56", dir_.file("out.bmp"), "0"});
+    ZBCommandResult larger = run(lines, false);
+    EXPECT_EQ(larger.out, zbZeroLines(12));
+    EXPECT_EQ(dir_.read("out.bmp"), dir_.read("made-in-batch.bmp"));
+    EXPECT_TRUE(held() == cachedBoth);
 }
 
 // An animated SVG document shows its still values at the end of a looping

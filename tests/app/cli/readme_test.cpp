@@ -2149,12 +2149,16 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
                        "found no memory, whose error chart the cache does not keep; a cache directory that cannot be "
                        "made)");
     EXPECT_README_SAYS("the status `23` in the normal and debug modes");
-    // FailureRoads.AChartThatCannotBeWrittenWholeLeavesNothingUnderItsName
-    // and FailureRoads.ABlobAnswersAsItsCommandsWouldAlone run these.
+    // FailureRoads.AChartThatCannotBeWrittenWholeLeavesNothingUnderItsName,
+    // FailureRoads.ABlobAnswersAsItsCommandsWouldAlone and
+    // BlobAnswers.ABlobAnswersItsFirstFailedCommandAsThatCommandAlone run
+    // these.
     EXPECT_README_SAYS("An error chart is cached only for a failure recorded before the request, under a name of its "
                        "own that no request finds;");
     EXPECT_README_SAYS("makes the blob answer that failure's code and message, after the blob's other commands ran, "
-                       "and the batch goes on;");
+                       "whatever they did (the first such failure is answered, also where a ClearAll after it forgot "
+                       "it or another failure was recorded after that), and the batch goes on in the mode the blob "
+                       "leaves;");
     // ProgramSignals.WhatAKilledRunLeftGoesWithTheNextRunBeside,
     // TemporaryBeside.WhatKilledWritersOfThisHostLeftGoesWithTheNextTemporary
     // and TemporaryBeside.OnlyAMarkLeftMakesTheDirectoryListed.
@@ -2167,6 +2171,17 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
     std::wstring message = kFCGenErrDiskFull.message;
     EXPECT_EQ(disk[1], std::string(message.begin(), message.end()));
     EXPECT_README_SAYS("as `image/svg+xml` with the header `Content-Encoding: deflate`");
+    // CacheClients.ACopyPastItsBudgetFailsAsTheCopyAndTheChartStaysCached
+    // runs this.
+    std::vector<std::string> copy = readmeClaims("where it passes the budget (or finds no memory) the run ends with "
+                                                 "error {}, \"{} out.svg: the chart passed its budget of ...\"");
+    EXPECT_EQ(atoi(copy[0].c_str()), kFCGenErrCopyCached.code);
+    std::wstring copyMessage = kFCGenErrCopyCached.message;
+    EXPECT_EQ(copy[1] + " %s", std::string(copyMessage.begin(), copyMessage.end()));
+    EXPECT_README_SAYS("the batch answers failure 11, \"Internal Error while copying the cached SVG document: the "
+                       "chart passed its budget of ...\"");
+    EXPECT_README_SAYS("the chart stays in the cache whole, with its parameter file and its index entry, and a "
+                       "request under a larger budget copies it without making it again.");
 }
 
 // In the quiet mode after a failure, the getters of data that the README
@@ -4946,6 +4961,8 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
         std::pair<std::string, std::string> stands = {}; // the README's words and the run's in their place
         double share = 0.8;             // kNoMemory: the share of the run's peak memory it is left
         bool asNobody = false;          // the command line as another user
+        std::vector<std::string> before = {}; // a run on the same road first, without the configuration
+                                              //   (the chart it caches)
     };
     std::string const samples = KLV_SOURCE_DIR "/samples/";
     std::string directories = "TTFontsDir=";
@@ -5037,6 +5054,18 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
         {"it is empty", kBatch, {"26", "{W}/empty.txt", "0", "1", "1"}},
         {"klvchart: warning: ", kCommandLine, {"-n", "Region,Jan,Feb\\nNorth,1,2", "-o", "{W}/c.png"}},
         {"File not found: nosuch.kcs", kBatch, {"2", "nosuch"}},
+        // A bitmap of 9 MB cached, then copied under a budget of 8 MB.
+        {"An error occurred while copying the cached chart to file out.svg: the chart passed its budget of ...",
+         kCommandLine,
+         {"--doc-root", "{W}/www", "--use-cache", "--memory-budget", "8", "-f", "bmp", "--width", "2000", "--height",
+          "1500", "-n", "A;1", "-o", "out.bmp"},
+         "", "", {"out.svg", "out.bmp"}, 0.8, false,
+         {"--doc-root", "{W}/www", "--use-cache", "-f", "bmp", "--width", "2000", "--height", "1500", "-n", "A;1",
+          "-o", "made.bmp"}},
+        {"Internal Error while copying the cached SVG document: the chart passed its budget of ...", kBatch,
+         {"57", "{W}/www", "52", "bmp", "4", "2000", "6", "1500", "41", "0", "1", "65", "1", "56", "{W}/out.bmp"},
+         "MemoryBudget=8\n", "", {"SVG document", "picture"}, 0.8, false,
+         {"57", "{W}/www", "52", "bmp", "4", "2000", "6", "1500", "41", "0", "1", "65", "1", "56", "{W}/made.bmp"}},
     };
     // Quoted texts that are no messages: names of fonts, styles,
     // animation kinds and README sections, titles and values of examples,
@@ -5064,7 +5093,7 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
     for (int i = 0; i < 100000; ++i)
         big += std::to_string(i) + ";" + std::to_string(i % 7) + "\n";
     ASSERT_TRUE(work.write("m.txt", table) && work.write("pairs.txt", pairs) && work.write("big.txt", big)
-                && work.write("empty.txt", "") && work.mkdir("shut"));
+                && work.write("empty.txt", "") && work.mkdir("shut") && work.mkdir("www"));
     ASSERT_TRUE(work.write("bad.kcs", zbReadTestFile(samples + "column.kcs").substr(0, 3000)));
     // A wrapper that starts the program as another user, with an
     // installation that user may read, where that can be.
@@ -5095,6 +5124,26 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
         }
         TestInstall home;
         ASSERT_TRUE(home.ok());
+        if (!m.before.empty()) {
+            std::vector<std::string> before;
+            for (std::string const& line : m.before)
+                before.push_back(filled(line));
+            ZBCommandResult first;
+            if (m.road == kCommandLine) {
+                ProgramRun run;
+                run.home = home.path();
+                run.args = before;
+                run.directory = work.path();
+                first = zbRunProgram(run);
+            } else {
+                first = zbRunBatch(home.path(), before, "", work.path());
+            }
+            ASSERT_TRUE(first.ran);
+            ASSERT_EQ(first.status, 0) << first.err;
+            if (m.road == kBatch) {
+                ASSERT_EQ(first.out.find_first_not_of("0\n"), std::string::npos) << first.out;
+            }
+        }
         ASSERT_TRUE(home.writeConfig(m.config));
         std::vector<std::string> lines;
         for (std::string const& line : m.lines)
