@@ -36,11 +36,12 @@
 // keeps its own signal handling.
 void zbInstallSignalCleanup();
 
-// Holds SIGTERM, SIGINT and SIGHUP back while it lives; one that arrives
-// meanwhile is delivered when the outermost hold ends.
+// Holds SIGTERM, SIGINT and SIGHUP back while it lives, and also, when
+// given, one more signal (SIGXFSZ, say); one that arrives meanwhile is
+// delivered when the outermost hold ends.
 class ZBSignalHold {
 public:
-    ZBSignalHold();
+    explicit ZBSignalHold(int also = 0);
     ~ZBSignalHold();
     ZBSignalHold(ZBSignalHold const&) = delete;
     ZBSignalHold& operator=(ZBSignalHold const&) = delete;
@@ -98,19 +99,21 @@ constexpr size_t kZBTemporaryWholeName = SIZE_MAX;
 // process ended at any moment leaves the old file or the new one;
 // otherwise it is removed, at the latest when the holder goes.
 //
-// Its maker keeps an advisory lock (flock) on it from its creation until
-// it is renamed or removed, and the kernel lets go of that lock when the
-// maker ends, however it ends. Meanwhile the maker also holds, locked in
-// the same way, one of 16 marks of its host in that directory, empty files
+// Its maker holds an advisory lock (flock) on it from before it has that
+// name until it is renamed or removed, and the kernel lets go of that lock
+// when the maker ends, however it ends: it is made without a name
+// (O_TMPFILE), locked, and linked to its name; where the system makes no
+// unnamed file, it is made under its name, locked, and kept only where
+// that name still leads to it once the lock is held (else made again).
+// Meanwhile the maker also holds, made and locked in the same way, one of 16 marks of its host in that directory, empty files
 // named ".klvchart-writing." + the tag + five zeros and a hexadecimal
 // digit, and removes it with the temporary. A mark found without its lock
 // was thus left by a process killed outright (SIGKILL, the kernel's
 // out-of-memory killer): the next temporary made in that directory removes
 // it and lists the directory, removing every temporary of this host
 // (marks included) that no process holds locked. A temporary that a
-// running process writes keeps its lock and stays, and so does one that is
-// being made at that moment (its maker, which cannot then lock it, makes
-// another); so do the names other programs give their own temporaries in
+// running process writes keeps its lock and stays, as does its mark, from
+// the moment either has its name; so do the names other programs give their own temporaries in
 // the form "." + a name + "." + six letters or digits, another host's, and
 // anything but a regular file. A directory is listed only after such a
 // mark was found, so that writing costs the same in a directory of many
