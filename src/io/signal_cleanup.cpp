@@ -233,20 +233,6 @@ void unlinkMade(char const* path, struct stat const& made, ZBSignalCleanup& clea
     cleanup.drop();
 }
 
-// Gives the unnamed file open as fd (O_TMPFILE) the name path, exclusively,
-// and registers it in cleanup: 0, or the error of the link (EEXIST where
-// the name is taken).
-int linkUnnamed(int fd, char const* path, struct stat const& made, ZBSignalCleanup& cleanup)
-{
-    char self[40];
-    zbx_snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    ZBSignalHold hold;
-    if (linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0)
-        return errno != 0 ? errno : EIO;
-    cleanup.watchFile(path, made.st_dev, made.st_ino);
-    return 0;
-}
-
 // What makeLocked made, or why not.
 enum Making {
     kMade,      // the file, locked where asked, under its name
@@ -273,11 +259,8 @@ Making makeLocked(char const* path, size_t directoryLength, mode_t createMode, i
                   ZBSignalCleanup& cleanup, int* fd, struct stat* made)
 {
     *fd = -1;
-    char directory[kZBMarkPathBytes];
-    if (directoryLength < sizeof directory) {
-        memcpy(directory, path, directoryLength);
-        directory[directoryLength] = 0;
-        int unnamed = open(directoryLength > 0 ? directory : ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode);
+    {
+        int unnamed = zbOpenUnnamed(path, directoryLength, createMode);
         if (unnamed >= 0) {
             int error = 0;
             if (lock && flock(unnamed, LOCK_EX | LOCK_NB) != 0) {
@@ -291,7 +274,7 @@ Making makeLocked(char const* path, size_t directoryLength, mode_t createMode, i
                 errno = error;
                 return kRefused;
             }
-            error = linkUnnamed(unnamed, path, *made, cleanup);
+            error = zbLinkUnnamed(unnamed, path, *made, cleanup);
             if (error == 0) {
                 *fd = unnamed;
                 return kMade;
@@ -427,6 +410,29 @@ bool markPath(char* path, char const* directory, size_t length, int k)
 }
 
 } // namespace
+
+int zbOpenUnnamed(char const* path, size_t directoryLength, mode_t mode)
+{
+    char directory[kZBMarkPathBytes];
+    if (directoryLength >= sizeof directory) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(directory, path, directoryLength);
+    directory[directoryLength] = 0;
+    return open(directoryLength > 0 ? directory : ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+int zbLinkUnnamed(int fd, char const* path, struct stat const& made, ZBSignalCleanup& cleanup)
+{
+    char self[40];
+    zbx_snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    ZBSignalHold hold;
+    if (linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0)
+        return errno != 0 ? errno : EIO;
+    cleanup.watchFile(path, made.st_dev, made.st_ino);
+    return 0;
+}
 
 size_t zbTemporaryTargetLength(char const* name, size_t length, bool* thisHost)
 {

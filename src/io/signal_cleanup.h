@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Catches SIGTERM, SIGINT and SIGHUP, each unless the process was started
@@ -187,6 +188,22 @@ private:
     ino_t m_markInode;
     ZBSignalCleanup m_markCleanup; // the mark's registration for removal by a signal
 };
+
+// Opens a new file without a name (O_TMPFILE) in the directory of path,
+// whose part of path is directoryLength bytes long (the current directory
+// for 0), for reading and writing and closed on exec, with the rights mode
+// less the umask: its descriptor, which the caller closes; -1 with errno
+// where the system makes no such file there (an older kernel or a file
+// system without them: EOPNOTSUPP, EISDIR, EINVAL) or none at all.
+int zbOpenUnnamed(char const* path, size_t directoryLength, mode_t mode);
+
+// Gives the file without a name open as fd (zbOpenUnnamed), of identity
+// made, the name path (native, terminated; kept unchanged by the caller
+// while registered), exclusively, and registers it in cleanup by that
+// identity, with the terminating signals held meanwhile: 0, or the link's
+// error (EEXIST where the name is taken; ENOENT without /proc to link it
+// by).
+int zbLinkUnnamed(int fd, char const* path, struct stat const& made, ZBSignalCleanup& cleanup);
 
 // The length of the target's name within name, a file's name without its
 // directory, when name has the form of a temporary's: "." + at least one
