@@ -16,6 +16,7 @@
 
 #include "base/checked_size.h"
 #include "base/crc32.h"
+#include "base/random_bytes.h"
 #include "base/zbx.h"
 #include "io/file_ops.h"
 
@@ -106,10 +107,12 @@ void zbInstallSignalCleanup()
 
 // --- Holding the signals back ---------------------------------------------------------------------
 
-ZBSignalHold::ZBSignalHold()
+ZBSignalHold::ZBSignalHold(int also)
 {
     sigset_t set;
     terminatingSet(&set);
+    if (also != 0)
+        sigaddset(&set, also);
     pthread_sigmask(SIG_BLOCK, &set, &m_before);
 }
 
@@ -171,6 +174,8 @@ const size_t kTagBytes = 8;
 // Attempts at a locked temporary where each new one is found locked by a
 // sweep that judges it the moment it is made.
 const int kLockAttempts = 8;
+// Attempts at a name not yet taken.
+const int kNameAttempts = 1000;
 // The marks that runs of one host hold in a directory at once; a run
 // beyond them writes without one.
 const int kMarks = 16;
@@ -200,23 +205,123 @@ bool isSuffixByte(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// Writes six random letters or digits and the terminator at end.
+void randomSuffix(char* end)
+{
+    static char const kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[kSuffixBytes];
+    zbRandomBytes(random, kSuffixBytes);
+    for (size_t i = 0; i < kSuffixBytes; ++i)
+        end[i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    end[kSuffixBytes] = 0;
+}
+
 bool isTagByte(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// Takes the maker's lock on a file just made, held by a descriptor of its
-// own (*held) that stays open once the caller has closed its own, until
-// the file is renamed or removed: 0, EWOULDBLOCK where a sweep holds the
-// lock to judge the file, or the error of a file system without locks (or
-// of a process without a descriptor to spare).
-int lockMade(int fd, int* held)
+// Removes the file at path while the name still leads to the file made
+// (not following a link), and drops its registration: the name may have
+// been judged and removed by a sweep, and taken since by another file.
+void unlinkMade(char const* path, struct stat const& made, ZBSignalCleanup& cleanup)
 {
-    *held = -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK ? EWOULDBLOCK : (errno != 0 ? errno : ENOLCK);
-    *held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    return *held >= 0 ? 0 : (errno != 0 ? errno : EMFILE);
+    ZBSignalHold hold;
+    struct stat named;
+    if (lstat(path, &named) == 0 && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+        unlink(path);
+    cleanup.drop();
+}
+
+// What makeLocked made, or why not.
+enum Making {
+    kMade,      // the file, locked where asked, under its name
+    kNameTaken, // the name leads to another file: another name may do
+    kJudged,    // a sweep judged the named file before its lock was taken: made again, it may do
+    kNoLocks,   // the file system (or the process, short of a descriptor) holds no lock: nothing made
+    kRefused,   // no file can be made there: errno tells why
+};
+
+// Makes the file path names, exclusively, open for reading and writing and
+// closed on exec, with the rights createMode gives less the umask (or
+// exactly exactRights, when not negative), and registers it in cleanup by
+// its identity (*made). With lock, it holds its maker's lock (flock) before
+// any other process can open it by that name, so that a sweep that judges
+// it at any moment finds it locked: made without a name in its directory
+// (whose part of path is directoryLength bytes long; the current one for
+// 0), locked, and linked to its name. Where the system makes no unnamed
+// file there (an older kernel, a file system without them, no /proc to
+// link it by), it is made under its name and locked, and kept only where
+// the name still leads to it once the lock is held: a sweep may have found
+// it unlocked in between and removed it. Nothing is left under the name
+// but on kMade.
+Making makeLocked(char const* path, size_t directoryLength, mode_t createMode, int exactRights, bool lock,
+                  ZBSignalCleanup& cleanup, int* fd, struct stat* made)
+{
+    *fd = -1;
+    {
+        int unnamed = zbOpenUnnamed(path, directoryLength, createMode);
+        if (unnamed >= 0) {
+            int error = 0;
+            if (lock && flock(unnamed, LOCK_EX | LOCK_NB) != 0) {
+                close(unnamed);
+                return kNoLocks;
+            }
+            if ((exactRights >= 0 && fchmod(unnamed, static_cast<mode_t>(exactRights)) != 0)
+                || fstat(unnamed, made) != 0) {
+                error = errno;
+                close(unnamed);
+                errno = error;
+                return kRefused;
+            }
+            error = zbLinkUnnamed(unnamed, path, *made, cleanup);
+            if (error == 0) {
+                *fd = unnamed;
+                return kMade;
+            }
+            close(unnamed);
+            if (error == EEXIST)
+                return kNameTaken;
+            // Linking refused (no /proc): a named file instead.
+        }
+    }
+    int named;
+    {
+        ZBSignalHold hold;
+        named = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+        if (named >= 0 && fstat(named, made) == 0) {
+            cleanup.watchFile(path, made->st_dev, made->st_ino);
+        } else if (named >= 0) {
+            int error = errno;
+            unlink(path);
+            close(named);
+            errno = error;
+            return kRefused;
+        }
+    }
+    if (named < 0)
+        return errno == EEXIST ? kNameTaken : kRefused;
+    Making result = kMade;
+    int error = 0;
+    if (lock && flock(named, LOCK_EX | LOCK_NB) != 0) {
+        result = errno == EWOULDBLOCK ? kJudged : kNoLocks;
+    } else if (lock) {
+        struct stat now;
+        if (lstat(path, &now) != 0 || now.st_dev != made->st_dev || now.st_ino != made->st_ino)
+            result = kJudged;
+    }
+    if (result == kMade && exactRights >= 0 && fchmod(named, static_cast<mode_t>(exactRights)) != 0) {
+        error = errno;
+        result = kRefused;
+    }
+    if (result == kMade) {
+        *fd = named;
+        return kMade;
+    }
+    unlinkMade(path, *made, cleanup);
+    close(named);
+    errno = error;
+    return result;
 }
 
 // The directories left to their owner's rule in this process (device and
@@ -306,6 +411,29 @@ bool markPath(char* path, char const* directory, size_t length, int k)
 
 } // namespace
 
+int zbOpenUnnamed(char const* path, size_t directoryLength, mode_t mode)
+{
+    char directory[kZBMarkPathBytes];
+    if (directoryLength >= sizeof directory) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(directory, path, directoryLength);
+    directory[directoryLength] = 0;
+    return open(directoryLength > 0 ? directory : ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+int zbLinkUnnamed(int fd, char const* path, struct stat const& made, ZBSignalCleanup& cleanup)
+{
+    char self[40];
+    zbx_snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    ZBSignalHold hold;
+    if (linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0)
+        return errno != 0 ? errno : EIO;
+    cleanup.watchFile(path, made.st_dev, made.st_ino);
+    return 0;
+}
+
 size_t zbTemporaryTargetLength(char const* name, size_t length, bool* thisHost)
 {
     if (thisHost)
@@ -341,14 +469,17 @@ int ZBTemporaryBeside::create(char const* target, mode_t mode, ZBTemporaryRights
     size_t name = length - directory;
     if (name > nameBytes)
         name = nameBytes;
-    // The directory, ".", the name, ".", the tag, "XXXXXX" and the
-    // terminator.
+    // The directory, ".", the name, ".", the tag, six letters or digits
+    // and the terminator.
     size_t bytes = 0;
     if (!zbBlockSize(static_cast<int64_t>(directory + name + kTagBytes + kSuffixBytes) + 3, 1, 0, &bytes))
         return -1;
     takeMark(target);
+    if (rights == kZBTemporaryLessUmask)
+        mode &= ~zbProcessUmask();
     bool tagged = true;
-    for (int attempt = 0;; ++attempt) {
+    int judged = 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         char* path = static_cast<char*>(zbx_malloc_hook(bytes));
         if (!path) {
             remove();
@@ -365,46 +496,39 @@ int ZBTemporaryBeside::create(char const* target, mode_t mode, ZBTemporaryRights
             memcpy(end, hostTag(), kTagBytes);
             end += kTagBytes;
         }
-        memcpy(end, "XXXXXX", kSuffixBytes + 1);
+        randomSuffix(end);
         int fd;
-        {
-            ZBSignalHold hold;
-            fd = mkostemp(path, O_CLOEXEC);
-            if (fd >= 0) {
-                m_path = path;
-                m_cleanup.watch(path);
-            }
-        }
-        if (fd < 0) {
-            int error = errno;
-            zbx_free_hook(path);
-            remove();
-            errno = error;
-            return -1;
-        }
-        int locked = tagged ? lockMade(fd, &m_lock) : 0;
-        if (locked != 0) {
-            // Found locked, a sweep judges it (and removes it): another
-            // one. Where the file system has no locks, a temporary of the
-            // form that no sweep judges.
+        struct stat made;
+        Making making = makeLocked(path, directory, 0600, static_cast<int>(mode), tagged, m_cleanup, &fd, &made);
+        if (making == kMade) {
+            m_path = path;
+            // The lock stays with a descriptor of this object's own once the
+            // caller has closed its own; without one to spare, the
+            // temporary takes the form that no sweep judges.
+            m_lock = tagged ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+            if (!tagged || m_lock >= 0)
+                return fd;
             close(fd);
             dropTemporary();
-            if (locked != EWOULDBLOCK || attempt + 1 >= kLockAttempts)
-                tagged = false;
+            tagged = false;
             continue;
         }
-        // mkostemp makes the file for its owner only.
-        if (rights == kZBTemporaryLessUmask)
-            mode &= ~zbProcessUmask();
-        if (fchmod(fd, mode) != 0) {
-            int error = errno;
-            close(fd);
+        int error = errno;
+        zbx_free_hook(path);
+        // Found locked or removed by a sweep that judged it the moment it
+        // was made: another one. Where the file system has no locks, a
+        // temporary of the form that no sweep judges.
+        if (making == kNoLocks || (making == kJudged && ++judged >= kLockAttempts))
+            tagged = false;
+        if (making == kRefused) {
             remove();
             errno = error;
             return -1;
         }
-        return fd;
     }
+    remove();
+    errno = EEXIST;
+    return -1;
 }
 
 void ZBTemporaryBeside::takeMark(char const* target)
@@ -435,25 +559,15 @@ void ZBTemporaryBeside::takeMark(char const* target)
         sweepDirectory(target, length);
     if (free < 0 || !markPath(m_mark, target, length, free))
         return;
+    // Judged the moment it was made by another run, which removes it, or
+    // taken by another: this run writes without one.
     int fd;
-    {
-        ZBSignalHold hold;
-        fd = open(m_mark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        struct stat made;
-        if (fd >= 0 && fstat(fd, &made) == 0) {
-            m_markDevice = made.st_dev;
-            m_markInode = made.st_ino;
-            m_markCleanup.watchFile(m_mark, made.st_dev, made.st_ino);
-            m_markLock = fd;
-        } else if (fd >= 0) {
-            unlink(m_mark);
-            close(fd);
-        }
+    struct stat made;
+    if (makeLocked(m_mark, length, 0600, -1, true, m_markCleanup, &fd, &made) == kMade) {
+        m_markDevice = made.st_dev;
+        m_markInode = made.st_ino;
+        m_markLock = fd;
     }
-    // Judged the moment it was made by another run, which removes it: this
-    // run writes without one.
-    if (m_markLock >= 0 && flock(m_markLock, LOCK_EX | LOCK_NB) != 0)
-        releaseMark();
 }
 
 void ZBTemporaryBeside::releaseMark()

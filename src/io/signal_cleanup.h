@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Catches SIGTERM, SIGINT and SIGHUP, each unless the process was started
@@ -36,11 +37,12 @@
 // keeps its own signal handling.
 void zbInstallSignalCleanup();
 
-// Holds SIGTERM, SIGINT and SIGHUP back while it lives; one that arrives
-// meanwhile is delivered when the outermost hold ends.
+// Holds SIGTERM, SIGINT and SIGHUP back while it lives, and also, when
+// given, one more signal (SIGXFSZ, say); one that arrives meanwhile is
+// delivered when the outermost hold ends.
 class ZBSignalHold {
 public:
-    ZBSignalHold();
+    explicit ZBSignalHold(int also = 0);
     ~ZBSignalHold();
     ZBSignalHold(ZBSignalHold const&) = delete;
     ZBSignalHold& operator=(ZBSignalHold const&) = delete;
@@ -98,19 +100,21 @@ constexpr size_t kZBTemporaryWholeName = SIZE_MAX;
 // process ended at any moment leaves the old file or the new one;
 // otherwise it is removed, at the latest when the holder goes.
 //
-// Its maker keeps an advisory lock (flock) on it from its creation until
-// it is renamed or removed, and the kernel lets go of that lock when the
-// maker ends, however it ends. Meanwhile the maker also holds, locked in
-// the same way, one of 16 marks of its host in that directory, empty files
+// Its maker holds an advisory lock (flock) on it from before it has that
+// name until it is renamed or removed, and the kernel lets go of that lock
+// when the maker ends, however it ends: it is made without a name
+// (O_TMPFILE), locked, and linked to its name; where the system makes no
+// unnamed file, it is made under its name, locked, and kept only where
+// that name still leads to it once the lock is held (else made again).
+// Meanwhile the maker also holds, made and locked in the same way, one of 16 marks of its host in that directory, empty files
 // named ".klvchart-writing." + the tag + five zeros and a hexadecimal
 // digit, and removes it with the temporary. A mark found without its lock
 // was thus left by a process killed outright (SIGKILL, the kernel's
 // out-of-memory killer): the next temporary made in that directory removes
 // it and lists the directory, removing every temporary of this host
 // (marks included) that no process holds locked. A temporary that a
-// running process writes keeps its lock and stays, and so does one that is
-// being made at that moment (its maker, which cannot then lock it, makes
-// another); so do the names other programs give their own temporaries in
+// running process writes keeps its lock and stays, as does its mark, from
+// the moment either has its name; so do the names other programs give their own temporaries in
 // the form "." + a name + "." + six letters or digits, another host's, and
 // anything but a regular file. A directory is listed only after such a
 // mark was found, so that writing costs the same in a directory of many
@@ -184,6 +188,22 @@ private:
     ino_t m_markInode;
     ZBSignalCleanup m_markCleanup; // the mark's registration for removal by a signal
 };
+
+// Opens a new file without a name (O_TMPFILE) in the directory of path,
+// whose part of path is directoryLength bytes long (the current directory
+// for 0), for reading and writing and closed on exec, with the rights mode
+// less the umask: its descriptor, which the caller closes; -1 with errno
+// where the system makes no such file there (an older kernel or a file
+// system without them: EOPNOTSUPP, EISDIR, EINVAL) or none at all.
+int zbOpenUnnamed(char const* path, size_t directoryLength, mode_t mode);
+
+// Gives the file without a name open as fd (zbOpenUnnamed), of identity
+// made, the name path (native, terminated; kept unchanged by the caller
+// while registered), exclusively, and registers it in cleanup by that
+// identity, with the terminating signals held meanwhile: 0, or the link's
+// error (EEXIST where the name is taken; ENOENT without /proc to link it
+// by).
+int zbLinkUnnamed(int fd, char const* path, struct stat const& made, ZBSignalCleanup& cleanup);
 
 // The length of the target's name within name, a file's name without its
 // directory, when name has the form of a temporary's: "." + at least one

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/userfaultfd.h>
 #include <poll.h>
@@ -26,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/child_status.h"
+#include "support/refused_call.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -629,4 +633,109 @@ TEST(TemporaryBeside, OnlyAMarkLeftMakesTheDirectoryListed)
     EXPECT_EQ(dir.names("cache").size(), 1u) << "no mark";
     ASSERT_TRUE(makeOne("cache/d.svg"));
     EXPECT_EQ(dir.names("cache").size(), 1u);
+}
+
+namespace {
+
+// The regular files on directory's device that this process holds open
+// and that no name leads to any more: a lock held on a file that a sweep
+// took away. (An unnamed file linked in since is told by its count of
+// names, not by the text that /proc shows for it.)
+std::vector<std::string> heldButRemoved(std::string const& directory)
+{
+    std::vector<std::string> removed;
+    struct stat place;
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (!descriptors || stat(directory.c_str(), &place) != 0)
+        return {"/proc/self/fd or the directory cannot be read"};
+    while (dirent* entry = readdir(descriptors)) {
+        struct stat status;
+        int fd = atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || fd == dirfd(descriptors) || fstat(fd, &status) != 0)
+            continue;
+        if (S_ISREG(status.st_mode) && status.st_dev == place.st_dev && status.st_nlink == 0)
+            removed.push_back("descriptor " + std::string(entry->d_name));
+    }
+    closedir(descriptors);
+    return removed;
+}
+
+// A process that sweeps the directory over and over until it is ended: it
+// leaves a mark without its lock there (as a run killed outright leaves
+// one) and makes a temporary of its own beside, which finds that mark,
+// removes it and sweeps. tag is this host's. Its process id; 0 when it
+// cannot start.
+pid_t startSweeper(ZBTempDir const& dir, std::string const& tag)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child != 0)
+        return child < 0 ? 0 : child;
+    std::string const mark = dir.file(".klvchart-writing." + tag + "00000f");
+    std::string const target = dir.file("swept.png");
+    for (;;) {
+        int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            close(fd);
+        ZBTemporaryBeside temporary;
+        fd = temporary.create(target.c_str(), 0666, kZBTemporaryLessUmask, 100);
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
+} // namespace
+
+// A run that writes its charts one after another beside a process that
+// sweeps the directory as fast as it can (as runs that found a killed run's
+// mark do) loses none of its files: each temporary and each mark is locked
+// from the moment it has its name, so that no sweep takes one while it is
+// written, and every chart replaces its target. On the road of unnamed
+// files linked in once locked, and on that of files named first where the
+// system makes no unnamed file (open with O_TMPFILE refused).
+TEST(TemporaryBeside, SweepsBesideAWriterTakeNoneOfItsFiles)
+{
+    int const kWrites = 400;
+    for (bool unnamedRefused : {false, true}) {
+        SCOPED_TRACE(unnamedRefused ? "named first" : "unnamed, then linked");
+        ZBTempDir dir;
+        std::string const target = dir.file("c.svg");
+        std::string tag;
+        {
+            ZBTemporaryBeside probe;
+            int fd = probe.create(target.c_str(), 0666, kZBTemporaryLessUmask, 100);
+            ASSERT_GE(fd, 0);
+            close(fd);
+            tag = std::string(probe.path()).substr(target.size() + 2, 8);
+        }
+        pid_t sweeper = startSweeper(dir, tag);
+        ASSERT_GT(sweeper, 0);
+        // The writer's failures: creations refused, files of its own taken
+        // away, replacements that found no temporary.
+        int failures = zbStatusInChild([&] {
+            if (unnamedRefused && !zbRefuseCall(SYS_openat, 2, __O_TMPFILE, __O_TMPFILE, EOPNOTSUPP))
+                return 255;
+            int failed = 0;
+            for (int i = 0; i < kWrites; ++i) {
+                ZBTemporaryBeside temporary;
+                int fd = temporary.create(target.c_str(), 0666, kZBTemporaryLessUmask, 100);
+                if (fd < 0 || !writeAndClose(fd, "chart " + std::to_string(i))) {
+                    ++failed;
+                    continue;
+                }
+                std::vector<std::string> removed = heldButRemoved(dir.path());
+                for (std::string const& path : removed)
+                    fprintf(stderr, "taken away while held: %s\n", path.c_str());
+                if (!removed.empty() || !temporary.replace(target.c_str()))
+                    ++failed;
+            }
+            return failed > 254 ? 254 : failed;
+        });
+        kill(sweeper, SIGKILL);
+        waitpid(sweeper, nullptr, 0);
+        if (failures == 255)
+            GTEST_SKIP() << "this system takes no seccomp filter";
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(dir.read("c.svg"), "chart " + std::to_string(kWrites - 1));
+    }
 }

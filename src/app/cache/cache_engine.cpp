@@ -646,7 +646,7 @@ bool namesFile(char const* path, dev_t device, ino_t inode)
 class LockFile {
 public:
     LockFile(ZBStringA const& lockPath, char const* line, int length)
-        : m_lockPath(lockPath.getChars()), m_native(lockPath), m_line(line), m_length(length), m_fd(-1),
+        : m_lockPath(lockPath.getChars()), m_line(line), m_length(length), m_fd(-1),
           m_unnamed(false), m_unnamedFails(false)
     {
     }
@@ -687,29 +687,21 @@ private:
     {
         if (m_fd < 0 && !make())
             return errno != 0 ? errno : EIO;
-        int linked;
+        if (m_unnamed)
+            return zbLinkUnnamed(m_fd, m_lockPath, m_made, cleanup);
         int error = 0;
         {
             ZBSignalHold hold;
-            if (m_unnamed) {
-                char self[40];
-                zbx_snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-                linked = linkat(AT_FDCWD, self, AT_FDCWD, m_lockPath, AT_SYMLINK_FOLLOW);
-            } else {
-                linked = ::link(m_temporary.path(), m_lockPath);
-            }
-            if (linked == 0)
+            if (::link(m_temporary.path(), m_lockPath) == 0)
                 cleanup.watchFile(m_lockPath, m_made.st_dev, m_made.st_ino);
             else
-                error = errno;
+                error = errno != 0 ? errno : EIO;
         }
         // The named temporary lives only around its link; the next attempt
         // makes another.
-        if (!m_unnamed) {
-            m_temporary.remove();
-            if (linked != 0)
-                discard();
-        }
+        m_temporary.remove();
+        if (error != 0)
+            discard();
         return error;
     }
     bool make()
@@ -733,8 +725,7 @@ private:
     bool makeUnnamed()
     {
         char const* slash = strrchr(m_lockPath, '/');
-        ZBStringA directory = slash ? m_native.left(static_cast<int>(slash - m_lockPath) + 1) : ZBStringA('.', 1);
-        m_fd = open(directory.getChars(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        m_fd = zbOpenUnnamed(m_lockPath, slash ? static_cast<size_t>(slash - m_lockPath) + 1 : 0, 0644);
         return m_fd >= 0;
     }
     void discard()
@@ -745,8 +736,7 @@ private:
         m_fd = -1;
     }
 
-    char const* m_lockPath;        // the lock's native path, that of m_native
-    ZBStringA m_native;
+    char const* m_lockPath;        // the lock's native path, owned by the caller
     char const* m_line;            // the holder line and its length
     int m_length;
     int m_fd;                      // the file, open with its advisory lock; -1 while none is made

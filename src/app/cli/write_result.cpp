@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "base/narrow_string.h"
+#include "io/cs_file.h"
 #include "io/file_streams.h"
 #include "io/memory_streams.h"
 #include "io/signal_cleanup.h"
@@ -81,25 +85,99 @@ FILE* openTemporary(ZBTemporaryBeside& temporary, char const* target, int mode)
     return temporary.createStream(target, static_cast<mode_t>(mode), kZBTemporaryExactly, kTempNameBytes);
 }
 
-// Writes the bytes in place: the name opened with "wb". A regular file it
-// leads to is removed again when writing fails; devices and pipes never are.
-// The reason of a failure goes to *cause.
-int writeInPlace(char const* path, void const* bytes, size_t count, int* cause)
+// Removes the regular file that path leads to, through its links: a
+// partly written chart must not be taken for a whole one.
+void removeRegular(char const* path)
 {
-    errno = 0;
-    FILE* file = fopen64(path, "wb");
-    if (!file) {
-        *cause = lastCause();
-        return kFCGenErrCreateFile.code;
-    }
-    *cause = writeAll(file, bytes, count, true);
-    if (*cause == 0)
-        return 0;
-    // A partly written chart must not be taken for a whole one.
     CBlock resolved(realpath(path, nullptr));
     struct stat status;
     if (resolved.get() && stat(resolved.get(), &status) == 0 && S_ISREG(status.st_mode))
         unlink(resolved.get());
+}
+
+// Writes the bytes over the regular file open as fd, of older bytes before:
+// 0, or the reason of the failure. Every failure that can be told before a
+// byte of the older file changes is met first, and leaves the older file
+// as it was (*touched false): a size beyond the file size limit, a disk
+// without room for the bytes beyond the older end (written there first)
+// or for those over it (reserved); only then are the older bytes written
+// over and the file cut to the new size, with the terminating signals (and
+// the file size limit's) held back so that a run is not ended half way.
+// A failure after that (an input/output error) leaves *touched true.
+int overwriteKeeping(int fd, off64_t older, void const* bytes, size_t count, bool* touched)
+{
+    *touched = false;
+    unsigned char const* from = static_cast<unsigned char const*>(bytes);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && count > limit.rlim_cur)
+        return EFBIG;
+    size_t over = static_cast<uint64_t>(older) < count ? static_cast<size_t>(older) : count;
+    // Room under the older bytes: a file with holes, or one that its file
+    // system copies as it is written over, takes new blocks there.
+    errno = 0;
+    if (over > 0 && fallocate64(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off64_t>(over)) != 0
+        && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+        return lastCause();
+    ZBSignalHold hold(SIGXFSZ);
+    errno = 0;
+    if (count > over
+        && (lseek64(fd, older, SEEK_SET) != older || !zbWriteFully(fd, from + over, count - over))) {
+        int cause = lastCause();
+        if (ftruncate64(fd, older) != 0)
+            *touched = true;
+        return cause;
+    }
+    *touched = true;
+    errno = 0;
+    if (over > 0 && (lseek64(fd, 0, SEEK_SET) != 0 || !zbWriteFully(fd, from, over)))
+        return lastCause();
+    errno = 0;
+    if (static_cast<uint64_t>(older) > count && ftruncate64(fd, static_cast<off64_t>(count)) != 0)
+        return lastCause();
+    return 0;
+}
+
+// Writes the bytes in place: into the file the name leads to, made where
+// there is none. A regular file keeps its older bytes where the failure
+// comes before they are written over (overwriteKeeping), and is emptied
+// and removed (where its directory allows) where it comes after, as is a
+// file made here; devices and pipes are written as they are and never
+// removed. The reason of a failure goes to *cause.
+int writeInPlace(char const* path, void const* bytes, size_t count, int* cause)
+{
+    errno = 0;
+    bool made = false;
+    int fd = open(path, O_WRONLY | O_CLOEXEC | O_LARGEFILE);
+    if (fd < 0 && errno == ENOENT) {
+        errno = 0;
+        fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_LARGEFILE, 0666);
+        made = fd >= 0;
+    }
+    if (fd < 0) {
+        *cause = lastCause();
+        return kFCGenErrCreateFile.code;
+    }
+    struct stat status;
+    bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    bool touched = true;
+    errno = 0;
+    if (regular)
+        *cause = overwriteKeeping(fd, status.st_size, bytes, count, &touched);
+    else
+        *cause = count == 0 || zbWriteFully(fd, bytes, count) ? 0 : lastCause();
+    // What was written over can no longer be the older chart: nothing of
+    // it stays under the name, even where the name cannot be removed.
+    bool emptied = *cause != 0 && regular && (touched || made) && ftruncate64(fd, 0) == 0;
+    (void)emptied;
+    errno = 0;
+    if (close(fd) != 0 && *cause == 0) {
+        *cause = lastCause();
+        touched = true;
+    }
+    if (*cause == 0)
+        return 0;
+    if (regular && (touched || made))
+        removeRegular(path);
     return kFCGenErrWriteFile.code;
 }
 

@@ -12,8 +12,12 @@
 // temporary made in its directory (io/signal_cleanup.h).
 // Devices, pipes and standard output are written in place with
 // the same checks and are never removed; so is a name that leads through a
-// dangling symbolic link. Where no temporary file can be made, the file is
-// written in place and removed again when writing fails.
+// dangling symbolic link. Where no temporary file can be made (a directory
+// that takes no new file), the file is written in place, its older bytes
+// kept until the new chart can be whole: a size beyond the file size limit
+// or a disk without room fails with the older file as it was; a failure
+// once the older bytes are being written over leaves it empty, removed
+// where its directory allows (as a file the write made).
 #ifndef KLV_APP_CLI_WRITE_RESULT_H
 #define KLV_APP_CLI_WRITE_RESULT_H
 

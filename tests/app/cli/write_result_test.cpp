@@ -11,6 +11,7 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -23,7 +24,9 @@
 #include "program_fixtures.h"
 #include "support/as_other_user.h"
 #include "support/child_status.h"
+#include "support/refused_call.h"
 #include "support/temp_dir.h"
+#include "support/test_sequence.h"
 
 namespace {
 
@@ -225,6 +228,102 @@ TEST(WriteResult, RightsDecideWhatMayBeReplaced)
     EXPECT_EQ(dir.read("open/readonly.swf"), "kept");
     EXPECT_EQ(dir.read("closed/writable.swf"), "new");
     EXPECT_EQ(directoryNames(dir.file("open")), std::set<std::string>{"readonly.swf"});
+    chmod(dir.file("closed").c_str(), 0755);
+}
+
+namespace {
+
+// A chart written in place and what is to stop it.
+struct InPlace {
+    size_t older;   // bytes of the chart the file holds before
+    size_t count;   // bytes of the new chart
+    rlim_t limit;   // the file size limit; RLIM_INFINITY for none
+    size_t refused; // a write of exactly so many bytes finds the disk full; 0 for none
+};
+
+// Bytes of a chart, told apart by their letter and place.
+std::string chartBytes(char letter, size_t count)
+{
+    std::string bytes(count, letter);
+    for (size_t i = 0; i < count; i += 97)
+        bytes[i] = static_cast<char>('0' + i % 10);
+    return bytes;
+}
+
+} // namespace
+
+// Where the directory takes no new file, a chart is written into the file
+// itself, and the older chart stays until the new one can be whole: a size
+// beyond the file size limit, or a full disk at the bytes beyond the older
+// end (written first), fails with the older file as it was; a failure
+// once the older bytes are being written over leaves the file empty (its
+// directory does not let it go). Generated sizes, limits and full disks.
+TEST(WriteResult, InPlaceWriteKeepsTheOlderFileUntilTheNewOneIsWhole)
+{
+    ZBTempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_TRUE(dir.mkdir("closed"));
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir.path());
+    std::vector<InPlace> cases = {
+        {5000, 70000, 20000, 0},    // beyond the limit
+        {90000, 70000, 20000, 0},   // beyond it, the older file too
+        {5000, 70000, RLIM_INFINITY, 65000}, // full at the bytes beyond the older end
+        {50000, 70000, RLIM_INFINITY, 50000}, // full over the older bytes
+        {90000, 70000, RLIM_INFINITY, 70000}, // full over the older bytes, a shorter chart
+        {90000, 70000, 70000, 0},   // shorter, up to the limit
+        {0, 3000, RLIM_INFINITY, 0},
+        {3000, 0, RLIM_INFINITY, 0},
+    };
+    Sequence sequence{140};
+    for (int i = 0; i < 24; ++i) {
+        InPlace c = {static_cast<size_t>(sequence.next(150000)), static_cast<size_t>(1 + sequence.next(150000)),
+                     RLIM_INFINITY, 0};
+        size_t over = std::min(c.older, c.count);
+        int kind = sequence.next(4);
+        if (kind == 0)
+            c.limit = static_cast<rlim_t>(sequence.next(200000));
+        else if (kind == 1 && c.count > c.older)
+            c.refused = c.count - c.older;
+        else if (kind == 2 && over > 0)
+            c.refused = over;
+        cases.push_back(c);
+    }
+    for (InPlace const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.older) + " bytes before, " + std::to_string(c.count) + " after, limit "
+                     + (c.limit == RLIM_INFINITY ? std::string("none") : std::to_string(c.limit)) + ", full at "
+                     + std::to_string(c.refused));
+        std::string const older = chartBytes('o', c.older);
+        std::string const chart = chartBytes('n', c.count);
+        ASSERT_EQ(chmod(dir.file("closed").c_str(), 0755), 0);
+        ASSERT_TRUE(dir.write("closed/c.svg", older));
+        ASSERT_EQ(chmod(dir.file("closed/c.svg").c_str(), 0666), 0);
+        ASSERT_EQ(chmod(dir.file("closed").c_str(), 0555), 0);
+        size_t over = std::min(c.older, c.count);
+        bool beyondLimit = c.limit != RLIM_INFINITY && c.count > c.limit;
+        bool fullBeyond = !beyondLimit && c.refused != 0 && c.count > c.older && c.refused == c.count - c.older;
+        bool fullOver = !beyondLimit && !fullBeyond && c.refused != 0 && c.refused == over;
+        int expected = beyondLimit || fullBeyond || fullOver ? 122 : 0;
+        int expectedCause = beyondLimit ? EFBIG : fullBeyond || fullOver ? ENOSPC : 0;
+        int held = zbRunAsNobody([&] {
+            if (c.limit != RLIM_INFINITY)
+                limitFileSize(c.limit);
+            if (c.refused != 0 && !zbRefuseCall(SYS_write, 2, 0xFFFFFFFFu, static_cast<uint32_t>(c.refused), ENOSPC))
+                return false;
+            int cause = -1;
+            int result = fcGenSaveResult(dir.wide("closed/c.svg"), chart.data(), chart.size(), &cause);
+            if (result != expected || cause != expectedCause)
+                fprintf(stderr, "answered %d, cause %d\n", result, cause);
+            return result == expected && cause == expectedCause;
+        });
+        if (held < 0)
+            GTEST_SKIP() << "needs the super-user to switch to another user";
+        EXPECT_EQ(held, 1);
+        std::string const left = dir.read("closed/c.svg");
+        // Compared whole; only the sizes are shown.
+        std::string const& wanted = expected == 0 ? chart : fullOver ? std::string() : older;
+        EXPECT_TRUE(left == wanted) << left.size() << " bytes left, " << wanted.size() << " wanted";
+        EXPECT_EQ(directoryNames(dir.file("closed")), std::set<std::string>{"c.svg"});
+    }
     chmod(dir.file("closed").c_str(), 0755);
 }
 
@@ -449,6 +548,77 @@ TEST(ProgramSignals, FileSizeLimitEndsTheRunWith122)
     }
     EXPECT_EQ(directoryNames(work.path()), (std::set<std::string>{"data.txt", "big.swf", "big.png", "big.jpg", "big.svg",
                                                             "big.pdf"}));
+}
+
+// A chart that must be written in place (a file every user may write, in
+// a directory that takes no new file) and passes the file size limit
+// leaves the older chart as it was, on every road that writes a named
+// output: the command line's -o (122), a batch's ExportAsFile (23) and the
+// copy of a cached chart to -o; in the formats that are written whole
+// after they are made (SVG document, PDF) and the movie.
+TEST(ProgramSignals, ChartWrittenInPlaceBeyondTheSizeLimitLeavesTheOlderChart)
+{
+    NobodyInstall home;
+    ASSERT_TRUE(home.ok());
+    if (!home.problem().empty())
+        GTEST_SKIP() << home.problem();
+    ZBTempDir work;
+    ASSERT_EQ(chmod(work.path().c_str(), 0755), 0);
+    ASSERT_TRUE(work.write("data.txt", lineData(2000)));
+    ASSERT_TRUE(zbCopyTestFile(std::string(KLV_SOURCE_DIR) + "/samples/line.kcs", work, "line.kcs", 0644));
+    ASSERT_TRUE(work.mkdir("closed") && work.mkdir("www"));
+    ASSERT_EQ(chmod(work.file("www").c_str(), 0777), 0);
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(work.file("data.txt"));
+    auto asNobody = [&](std::vector<std::string> const& args, std::string const& limits, std::string const& input) {
+        ProgramRun run;
+        run.home = home.path();
+        run.program = home.words()[0];
+        run.args.assign(home.words().begin() + 1, home.words().end());
+        run.args.insert(run.args.end(), args.begin(), args.end());
+        run.limits = limits;
+        if (!input.empty())
+            run.input = input;
+        return zbRunProgram(run);
+    };
+    std::string const limit = "ulimit -f 8";
+    for (char const* format : {"svg", "pdf", "swf"}) {
+        SCOPED_TRACE(format);
+        std::string const output = work.file(std::string("closed/c.") + format);
+        std::vector<std::string> const chart = {work.file("data.txt"), "-s", work.file("line.kcs"), "-f", format};
+        auto older = [&] {
+            ASSERT_EQ(chmod(work.file("closed").c_str(), 0755), 0);
+            ASSERT_TRUE(work.write(std::string("closed/c.") + format, "older chart"));
+            ASSERT_EQ(chmod(output.c_str(), 0666), 0);
+            ASSERT_EQ(chmod(work.file("closed").c_str(), 0555), 0);
+        };
+        older();
+        std::vector<std::string> args = chart;
+        args.insert(args.end(), {"-o", output});
+        ZBCommandResult result = asNobody(args, limit, "");
+        EXPECT_EQ(result.status, 122) << result.err;
+        EXPECT_EQ(result.err, "ERR122: An error occurred while writting to file " + output
+                                  + ": file size limit reached\n");
+        EXPECT_EQ(work.read(std::string("closed/c.") + format), "older chart") << "-o";
+
+        ASSERT_TRUE(work.write("batch.txt", "2\n" + work.file("line.kcs") + "\n52\n" + format + "\n26\n"
+                                                + work.file("data.txt") + "\n0\n1\n1\n56\n" + output + "\n0\n"));
+        ASSERT_EQ(chmod(work.file("batch.txt").c_str(), 0644), 0);
+        result = asNobody({"-int"}, limit, work.file("batch.txt"));
+        EXPECT_NE(result.out.find("23"), std::string::npos) << result.out;
+        EXPECT_EQ(work.read(std::string("closed/c.") + format), "older chart") << "ExportAsFile";
+
+        // Cached first without the limit; then copied to -o under it.
+        args = chart;
+        args.insert(args.end(), {"--doc-root", work.file("www"), "--use-cache", "-o", output});
+        result = asNobody(args, "", "");
+        ASSERT_EQ(result.status, 0) << result.err;
+        older();
+        result = asNobody(args, limit, "");
+        EXPECT_EQ(result.status, 122) << result.err;
+        EXPECT_EQ(work.read(std::string("closed/c.") + format), "older chart") << "--use-cache -o";
+    }
+    EXPECT_EQ(directoryNames(work.file("closed")), (std::set<std::string>{"c.svg", "c.pdf", "c.swf"}));
+    chmod(work.file("closed").c_str(), 0755);
 }
 
 namespace {
