@@ -13,7 +13,8 @@
 //   SWF;
 // - LineValues: line charts of one series of noisy (each value anywhere in
 //   its range), walking (each a small step from the one before) and
-//   constant values, 10,000, 200,000 and 2,000,000 of them, at 640 x 480
+//   constant values, and noisy values with a gap every 2nd, 3rd and 50th
+//   value, 10,000, 200,000 and 2,000,000 of them, at 640 x 480
 //   and 4000 x 3000, in every format: the movie still and drawn (the
 //   "Draw" animation), PNG, SVG still and drawn, PDF, with the output's
 //   bytes;
@@ -333,8 +334,10 @@ void BM_Line1M_Png(benchmark::State& state) { runRoad(state, kPng, 1, 1000000, k
 void BM_Line1M_Swf(benchmark::State& state) { runRoad(state, kSwf, 1, 1000000, kFCChartLine); }
 
 // The values of one series: noisy, each anywhere from -1,000 to 5,000;
-// walking, each a step of at most 10 from the one before; constant.
-enum SeriesValues { kNoisy, kWalking, kConstant };
+// walking, each a step of at most 10 from the one before; constant; and the
+// noisy values with a gap every 2nd, 3rd and 50th value (that value
+// missing).
+enum SeriesValues { kNoisy, kWalking, kConstant, kGapEvery2, kGapEvery3, kGapEvery50 };
 
 // The first series' values made so.
 void setSeriesValues(FCData& data, int values)
@@ -343,12 +346,16 @@ void setSeriesValues(FCData& data, int values)
     int const count = series->y.values.count;
     uint32_t state = 130;
     double walk = 0;
+    int const gapEvery = values == kGapEvery2 ? 2 : values == kGapEvery3 ? 3 : values == kGapEvery50 ? 50 : 0;
     for (int i = 0; i < count; ++i) {
         state = state * 1103515245u + 12345u;
         int step = int((state >> 8) % 6001u);
         walk += double(step % 21 - 10);
-        double v = values == kNoisy ? double(step - 1000) : values == kWalking ? walk : 42.0;
-        series->y.values.data[i].setPresent(v, false);
+        double v = values == kWalking ? walk : values == kConstant ? 42.0 : double(step - 1000);
+        if (gapEvery > 0 && i % gapEvery == gapEvery - 1)
+            series->y.values.data[i].setMissing();
+        else
+            series->y.values.data[i].setPresent(v, false);
     }
     series->y.updateStatistics();
 }
@@ -381,7 +388,8 @@ void BM_LineValues(benchmark::State& state)
     }
     finishPeak(state, base);
     state.counters["bytes"] = double(bytes);
-    static char const* const valueNames[3] = {"noisy", "walking", "constant"};
+    static char const* const valueNames[6] = {"noisy",           "walking",         "constant",
+                                              "gap every 2nd", "gap every 3rd", "gap every 50th"};
     static char const* const roadNames[6] = {"swf", "swf-drawn", "png", "svg", "svg-drawn", "pdf"};
     state.SetLabel(std::string(valueNames[values]) + " " + std::to_string(count) + " at " + std::to_string(width)
                    + "x" + std::to_string(height) + " " + roadNames[state.range(3)]);
@@ -1018,7 +1026,10 @@ BENCHMARK(BM_Rows30000_Pdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Line1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Line1M_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LineValues)
-    ->ArgsProduct({{kNoisy, kWalking, kConstant}, {10000, 200000, 2000000}, {0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{kNoisy, kWalking, kConstant, kGapEvery2, kGapEvery3, kGapEvery50},
+                   {10000, 200000, 2000000},
+                   {0, 1},
+                   {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Area1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -407,13 +407,130 @@ TEST_F(LineThinning, ThinnedPathDrawsAsTheWholePathInEveryOutput)
 
 namespace {
 
+// The stretches of a line through count values of a kind across the scene
+// (as pathOf places them) parted by missing values: every 3rd value
+// missing, 30 % of them at random, or runs of 500 of each 2,000 (some 90
+// pixels); and the gaps that run from one quarter pixel column into
+// another, each as the x of the points before and after it.
+void gappyPathOf(std::string const& kind, std::string const& gaps, int count, ZBTArray<FGPoint>* segments,
+                 std::vector<std::pair<int, int>>* wideGaps)
+{
+    std::vector<double> const values = valuesOf(kind, count);
+    std::mt19937 random(140);
+    auto point = [&](int i) {
+        return FGPoint(400 + int(int64_t(7200) * i / (count - 1)), 5400 - int(std::lround(4800 * values[size_t(i)])));
+    };
+    auto column = [](int x) { return x / 5; };
+    bool havePrevious = false;
+    int lastX = -1; // the x of the last point of a segment, -1 before the first
+    for (int i = 0; i < count; ++i) {
+        bool missing = gaps == "every 3rd"   ? i % 3 == 2
+                       : gaps == "at random" ? std::uniform_int_distribution<int>(0, 99)(random) < 30
+                                             : i % 2000 >= 1500;
+        if (missing) {
+            havePrevious = false;
+            continue;
+        }
+        if (havePrevious) {
+            if (!segments->count || !(segments->data[segments->count - 1] == point(i - 1))) {
+                if (lastX >= 0 && column(lastX) != column(point(i - 1).x))
+                    wideGaps->push_back({lastX, point(i - 1).x});
+            }
+            segments->append(point(i - 1));
+            segments->append(point(i));
+            lastX = point(i).x;
+        }
+        havePrevious = true;
+    }
+}
+
+} // namespace
+
+// Lines of 20,000 values across 360 pixels (some 14 a quarter pixel
+// column) broken by missing values, thinned as a series line is (the
+// stretches of a column whose heights meet joined across their gaps),
+// against the whole path as the merge of short segments leaves it,
+// stroked 3 and 1 pixels wide: a few segments a column, no segment across
+// a gap from one column into another, and in every output (our picture,
+// our player's drawing of the movie, rsvg-convert's drawing of the SVG,
+// the PDF's) the picture of the whole path within the rounding of edge
+// pixels: none by half its ink or more, few by a quarter, the ink within
+// 3 % or, for a thin smooth line of little ink (whose whole path the PDF
+// renderer draws as thousands of specks, a little lighter), no pixel
+// column's ink apart by half a pixel's.
+TEST_F(LineThinning, GappyPathDrawsAsTheWholePathInEveryOutput)
+{
+    for (std::string const kind : {"noisy", "walk", "spiky", "smooth"}) {
+        for (std::string const gaps : {"every 3rd", "at random", "in wide runs"}) {
+            int32_t const width = kind == "noisy" || kind == "spiky" ? 60 : 20;
+            SCOPED_TRACE(kind + ", gaps " + gaps + ", width " + std::to_string(width));
+            FGRect const rect(0, kSceneWide * 20 - 1, 0, kSceneHigh * 20 - 1);
+            ZBTArray<FGPoint> whole;
+            std::vector<std::pair<int, int>> wideGaps;
+            gappyPathOf(kind, gaps, 20000, &whole, &wideGaps);
+            ZBTArray<FGPoint> thinned;
+            for (int i = 0; i < whole.count; ++i)
+                thinned.append(whole.data[i]);
+            FCPlotLine::mergeShortSegments(&whole, rect, nullptr);
+            FCPlotLine::finishPath(&thinned, rect, nullptr);
+            // Five segments a quarter pixel column (four points and the
+            // piece into the column), one band of heights in each.
+            EXPECT_LT(thinned.count, 2 * 5 * 4 * 360 + 8);
+            if (gaps == "in wide runs") {
+                EXPECT_GE(wideGaps.size(), 9u);
+            }
+            for (int k = 0; k + 1 < thinned.count; k += 2) {
+                int x0 = std::min(thinned.data[k].x, thinned.data[k + 1].x);
+                int x1 = std::max(thinned.data[k].x, thinned.data[k + 1].x);
+                for (auto const& gap : wideGaps)
+                    ASSERT_FALSE(x0 <= gap.first && gap.second <= x1) << "a segment across the gap from x " << gap.first
+                                                                      << " to " << gap.second;
+            }
+
+            FGScene wholeScene;
+            FGScene thinnedScene;
+            strokedScene(wholeScene, whole, width);
+            strokedScene(thinnedScene, thinned, width);
+            if (HasFatalFailure())
+                return;
+            SceneDrawn before, after;
+            drawSceneEveryWay(wholeScene, kSceneWide, kSceneHigh, {0}, before);
+            drawSceneEveryWay(thinnedScene, kSceneWide, kSceneHigh, {0}, after);
+            if (HasFatalFailure())
+                return;
+            std::vector<std::pair<char const*, std::pair<RgbPicture const*, RgbPicture const*>>> const outputs = {
+                {"png", {&before.png, &after.png}},
+                {"movie", {&before.played[0], &after.played[0]}},
+                {"svg", {&before.svg, &after.svg}},
+                {"pdf", {&before.pdf, &after.pdf}}};
+            for (auto const& output : outputs) {
+                RgbPicture const& a = *output.second.first;
+                RgbPicture const& b = *output.second.second;
+                ASSERT_TRUE(a.ok() && b.ok()) << output.first << ": " << a.error << b.error;
+                LineDifference d = compareLines(a, b);
+                RecordProperty(kind + "-" + gaps + "-" + output.first, d.report());
+                EXPECT_GT(d.linePixels, 1000u) << output.first;
+                if (!(d.largest < 128 && double(d.beyondQuarter) <= 0.01 * double(d.linePixels)
+                      && (std::fabs(d.inkShare - 1.0) <= 0.03 || d.columnInk < 0.5))) {
+                    ADD_FAILURE() << output.first << ": " << d.report() << "; pictures kept in "
+                                  << zbKeepPictures({{"whole", &a}, {"thinned", &b}});
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
 // The series lines of the plot tests below: this colour, 60 twips wide.
 FCColor const kSeriesLine(200, 0, 100, 0xFF);
 
 // Rows of count noisy values a series: each value leaps between the
 // upper and the lower part of the range, so that every point of the line
 // stands apart from the one before. The XY rows give X in order first.
-std::wstring noisyRows(int series, int count, bool xy)
+// With gapEvery, every gapEvery-th value of a series is missing (its cell
+// empty).
+std::wstring noisyRows(int series, int count, bool xy, int gapEvery = 0)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> part(0, 400);
@@ -427,8 +544,10 @@ std::wstring noisyRows(int series, int count, bool xy)
     }
     for (int s = 0; s < series; ++s) {
         rows += L"\\nS" + std::to_wstring(s);
-        for (int i = 0; i < count; ++i)
-            rows += L";" + std::to_wstring(100 * s + (i % 2 ? part(random) : 600 + part(random)));
+        for (int i = 0; i < count; ++i) {
+            int const value = 100 * s + (i % 2 ? part(random) : 600 + part(random));
+            rows += gapEvery > 0 && i % gapEvery == gapEvery - 1 ? std::wstring(L";") : L";" + std::to_wstring(value);
+        }
     }
     return rows;
 }
@@ -489,7 +608,8 @@ void measureStays(FGNode* node, float t, float dx, LineStay* stay)
 // Every plot that draws a series path along its categories, or an XY line
 // whose X run in order, holds at most four points a quarter of a pixel
 // column, still and at the end of every animation that draws the line:
-// 12,000 noisy values of a series (some 23 a pixel column).
+// 12,000 noisy values of a series (some 23 a pixel column), and a line
+// broken by a gap every few values, whose stretches of a column are joined.
 TEST_F(LineThinning, EveryPlotKeepsAFewPointsAPixelColumn)
 {
     struct Case {
@@ -498,9 +618,13 @@ TEST_F(LineThinning, EveryPlotKeepsAFewPointsAPixelColumn)
         int32_t subType;
         int series;
         int32_t anim; // 0: still
+        int gapEvery = 0; // every gapEvery-th value missing; 0: none
     } const cases[] = {
         {"line", kFCChartLine, 9, 2, 0},
         {"line, Draw", kFCChartLine, 9, 2, 3},
+        {"line, a gap every 3rd value", kFCChartLine, 9, 2, 0, 3},
+        {"line, a gap every 50th value, Draw", kFCChartLine, 9, 2, 3, 50},
+        {"xy, a gap every 3rd value", kFCChartXY, 15, 1, 0, 3},
         {"line, Vertical Scale", kFCChartLine, 9, 2, 5},
         {"line, From Bottom", kFCChartLine, 9, 2, 6},
         {"area", kFCChartArea, 20, 2, 0},
@@ -516,7 +640,7 @@ TEST_F(LineThinning, EveryPlotKeepsAFewPointsAPixelColumn)
         SCOPED_TRACE(c.name);
         TestChart chart;
         ASSERT_TRUE(chart.make(12800, 9600, c.chartType, c.subType, c.series,
-                               noisyRows(c.series, count, c.chartType == kFCChartXY).c_str()));
+                               noisyRows(c.series, count, c.chartType == kFCChartXY, c.gapEvery).c_str()));
         FCPlotAreaStyle& plot = *chart.area.style->plotAreaStyle;
         if (c.anim != 0)
             plot.plotStyles.data[0]->setAnim(c.anim);
@@ -543,17 +667,17 @@ TEST_F(LineThinning, EveryPlotKeepsAFewPointsAPixelColumn)
     }
 }
 
-// A noisy line chart of 320 x 240 pixels makes documents and movies of the
-// same size from 10,000 values as from 100,000: still SVG, PDF and movie
-// (each below 150 KB), and the drawing animation's SVG and movie.
-TEST_F(LineThinning, OutputSizeFollowsThePixelsNotTheValues)
+namespace {
+
+// The test below for a line with a gap every gapEvery values (0: none).
+void outputSizeFollowsThePixels(int gapEvery)
 {
     struct Sizes {
         size_t svg = 0, pdf = 0, movie = 0, drawnSvg = 0, drawnMovie = 0;
     };
-    auto sizesOf = [](int count, Sizes* sizes) {
+    auto sizesOf = [gapEvery](int count, Sizes* sizes) {
         TestChart chart;
-        ASSERT_TRUE(chart.make(6400, 4800, kFCChartLine, 9, 1, noisyRows(1, count, false).c_str()));
+        ASSERT_TRUE(chart.make(6400, 4800, kFCChartLine, 9, 1, noisyRows(1, count, false, gapEvery).c_str()));
         FCPlotAreaStyle& plot = *chart.area.style->plotAreaStyle;
         unsigned char* bytes = nullptr;
         int size = 0;
@@ -579,7 +703,7 @@ TEST_F(LineThinning, OutputSizeFollowsThePixelsNotTheValues)
     Sizes few, many;
     sizesOf(10000, &few);
     sizesOf(100000, &many);
-    if (HasFatalFailure())
+    if (::testing::Test::HasFatalFailure())
         return;
     std::vector<std::pair<char const*, std::pair<size_t, size_t>>> const outputs = {
         {"svg", {few.svg, many.svg}},
@@ -588,11 +712,29 @@ TEST_F(LineThinning, OutputSizeFollowsThePixelsNotTheValues)
         {"drawn svg", {few.drawnSvg, many.drawnSvg}},
         {"drawn movie", {few.drawnMovie, many.drawnMovie}}};
     for (auto const& output : outputs) {
-        RecordProperty(output.first, std::to_string(output.second.first) + " / " + std::to_string(output.second.second));
+        ::testing::Test::RecordProperty(std::string(output.first) + " gap " + std::to_string(gapEvery),
+                                        std::to_string(output.second.first) + " / "
+                                            + std::to_string(output.second.second));
         EXPECT_LT(double(output.second.second), 1.2 * double(output.second.first) + 4096.0)
             << output.first << ": " << output.second.first << " bytes of 10,000 values, " << output.second.second
             << " of 100,000";
     }
     for (size_t still : {many.svg, many.pdf, many.movie})
         EXPECT_LT(still, 150000u);
+}
+
+} // namespace
+
+// A noisy line chart of 320 x 240 pixels makes documents and movies of the
+// same size from 10,000 values as from 100,000: still SVG, PDF and movie
+// (each below 150 KB), and the drawing animation's SVG and movie; so does
+// the line with a gap every 3rd or 50th value.
+TEST_F(LineThinning, OutputSizeFollowsThePixelsNotTheValues)
+{
+    for (int gapEvery : {0, 3, 50}) {
+        SCOPED_TRACE(gapEvery ? "a gap every " + std::to_string(gapEvery) + " values" : std::string("no gaps"));
+        outputSizeFollowsThePixels(gapEvery);
+        if (HasFatalFailure())
+            return;
+    }
 }

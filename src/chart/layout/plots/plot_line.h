@@ -417,11 +417,18 @@ public:
     // columns by which the picture renderer thins a stroke
     // (player/raster/column_thinning.h), so its picture of the line is the
     // one it drew of every point, and every output draws at most sixteen
-    // points a pixel column. A run keeps its first and last point, and one
-    // of no length a segment of no length. breaks, as above, are renumbered
-    // each to the segment that starts at the last point kept at or before
-    // the break's point (in the break's column); the total becomes the
-    // segments kept.
+    // points a pixel column. Without breaks, the runs that gaps part within
+    // one column are thinned as one where their heights meet (apart by no
+    // more than 5 twips), joined across those gaps: a line broken every few
+    // values keeps four points a column, or four a band of a column where
+    // its runs there lie apart in height (base/column_thinning.h,
+    // ZBGappedColumnThinning); a gap from one column into another stays. A
+    // run keeps its first and last point, and one of no length a segment
+    // of no length. With breaks, each run is thinned alone and the breaks,
+    // as above, are renumbered each to the segment that starts at the last
+    // point kept at or before the break's point (in the break's column);
+    // the total becomes the segments kept. Where memory runs out the
+    // segments stay as they were.
     static void thinByColumns(ZBTArray<FGPoint>* segments, ZBTArray<int>* breaks);
     // The path of a series made to cost what the picture shows:
     // mergeShortSegments, then thinByColumns. Every series line along the

@@ -30,6 +30,9 @@ struct PathColumns {
     static constexpr int kHeights = 1;
     static constexpr int kShortRun = 4;
     static constexpr int64_t kWidth = 5; // twips
+    // Heights closer than a quarter of a pixel meet: the gap between them
+    // is no wider than a column.
+    static constexpr int64_t kNearHeight = 5; // twips
 
     // The column counts from x 0, where the picture's first pixel column
     // starts: floor(x / kWidth).
@@ -41,6 +44,10 @@ struct PathColumns {
     int64_t height(PathPoint const& p, int) const { return p.at.y; }
     bool samePlace(PathPoint const& a, PathPoint const& b) const { return a.at == b.at; }
 };
+
+// The runs a column keeps apart at once: bands of a line whose heights lie
+// apart in one quarter pixel column.
+constexpr int kStretchesAColumn = 8;
 
 } // namespace
 
@@ -216,74 +223,55 @@ void FCPlotLine::mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& r
     segments->count = 2 * written;
 }
 
-// In place: each run of joined segments goes through the column thinning,
-// and the segments between the points it keeps are written over the ones
-// read (never ahead of them: a run's kept points are some of its points,
-// in order). Every break past the last segment becomes the total.
+// Each stretch of joined segments goes through the column thinning, which
+// joins the stretches of a column across the gaps between them where their
+// heights meet; the segments it writes are gathered aside (a column's
+// stretches joined may give more segments than they had, so they cannot be
+// written over the ones read) and take the place of the path's. Breaks
+// number segments in the order of the path, so a path with breaks keeps
+// its stretches apart, each thinned alone; each break becomes the number of
+// the segment that starts at the last point kept at or before it, and
+// every break past the last segment the total. Where memory runs out the
+// path stays as it was.
 void FCPlotLine::thinByColumns(ZBTArray<FGPoint>* segments, ZBTArray<int>* breaks)
 {
     if (!segments)
         return;
-    typedef ZBColumnThinning<PathPoint, PathColumns> Thinning;
-    Thinning thinning(PathColumns(), true);
-    PathPoint kept[Thinning::kMostKept];
-    FGPoint* p = segments->data;
+    FGPoint const* p = segments->data;
     int const m = segments->count / 2;
-    int written = 0;
-    int b = 0; // the next break entry not yet renumbered
+    ZBTArray<FGPoint> thinned;
+    ZBTArray<int> renumbered;
+    bool whole = true;
+    int b = 0; // the next break not yet renumbered
     auto renumberBefore = [&](int index) {
-        while (breaks && b < breaks->count && breaks->data[b] < index)
-            breaks->data[b++] = written;
+        for (; breaks && b < breaks->count && breaks->data[b] < index; ++b)
+            whole = whole && renumbered.append(thinned.count / 2);
     };
-    PathPoint pen;
-    bool penDown = false;   // the run has kept a point, pen
-    PathPoint runStart;     // the run's first point
-    int runOut = 0;         // where its segments start among those written
-    auto emit = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            if (penDown) {
-                renumberBefore(kept[i].index);
-                p[2 * written] = pen.at;
-                p[2 * written + 1] = kept[i].at;
-                ++written;
-            }
-            pen = kept[i];
-            penDown = true;
-        }
+    auto out = [&](PathPoint const& from, PathPoint const& to) {
+        renumberBefore(to.index);
+        whole = whole && thinned.append(from.at) && thinned.append(to.at);
     };
-    // A run whose points all lie at one place keeps one segment of no
-    // length there.
-    auto endRun = [&](int end) {
-        emit(thinning.finish(kept));
-        if (written == runOut) {
-            renumberBefore(end);
-            p[2 * written] = p[2 * written + 1] = runStart.at;
-            ++written;
+    ZBGappedColumnThinning<PathPoint, PathColumns, kStretchesAColumn> thinning(PathColumns(), breaks == nullptr);
+    FGPoint lastEnd; // the end of the segment read before
+    for (int j = 0; j < m && whole; ++j) {
+        PathPoint point;
+        if (j == 0 || p[2 * j] != lastEnd) {
+            point.at = p[2 * j];
+            point.index = j;
+            thinning.start(point, out);
         }
-        penDown = false;
-    };
-    FGPoint lastEnd; // the end of the segment read before, as it was read
-    for (int j = 0; j < m; ++j) {
-        FGPoint const start = p[2 * j];
-        FGPoint const end = p[2 * j + 1];
-        if (!thinning.open() || start != lastEnd) {
-            if (thinning.open())
-                endRun(j);
-            runStart.at = start;
-            runStart.index = j;
-            runOut = written;
-            thinning.begin(runStart);
-        }
-        PathPoint next;
-        next.at = end;
-        next.index = j + 1;
-        emit(thinning.add(next, kept));
-        lastEnd = end;
+        lastEnd = p[2 * j + 1];
+        point.at = lastEnd;
+        point.index = j + 1;
+        thinning.to(point, out);
     }
-    if (thinning.open())
-        endRun(m);
+    thinning.finish(out);
     renumberBefore(INT32_MAX);
-    segments->count = 2 * written;
+    if (!whole)
+        return;
+    zbSwapArrays(*segments, thinned);
+    if (breaks)
+        zbSwapArrays(*breaks, renumbered);
 }
 
 void FCPlotLine::finishPath(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks)

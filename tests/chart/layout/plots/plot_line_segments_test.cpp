@@ -425,3 +425,222 @@ TEST(FCPlotLineSegments, EveryPathKeepsAFewPointsAColumnAndItsExtremes)
         }
     }
 }
+
+namespace {
+
+// The segment list of stretches of joined segments, each through its
+// points, with gaps between them.
+void fillStretches(ZBTArray<FGPoint>& segments, std::vector<Points> const& stretches)
+{
+    for (Points const& s : stretches)
+        fillRun(segments, s);
+}
+
+} // namespace
+
+// Stretches parted by gaps within one quarter pixel column are thinned as
+// one run where their heights meet (apart by no more than 5 twips), joined
+// across those gaps; stretches that lie apart in height there, and a gap
+// from one column into another, stay apart. The run that holds the
+// column's first point joins the column before, the one the path goes on
+// from comes last.
+TEST(FCPlotLineSegments, ThinningJoinsTheStretchesOfAColumnWhoseHeightsMeet)
+{
+    struct Case {
+        char const* name;
+        std::vector<Points> in;
+        std::vector<Points> out; // the runs of the thinned path
+    } const cases[] = {
+        {"heights that overlap",
+         {{{0, 100}, {1, 500}}, {{2, 300}, {3, 900}}, {{4, 200}, {9, 400}}},
+         {{{0, 100}, {3, 900}, {4, 200}, {9, 400}}}},
+        {"heights apart by 5 twips",
+         {{{0, 100}, {1, 200}}, {{2, 205}, {3, 300}}},
+         {{{0, 100}, {1, 200}, {2, 205}, {3, 300}}}},
+        {"heights apart by 6 twips",
+         {{{0, 100}, {1, 200}}, {{2, 206}, {3, 300}}},
+         {{{0, 100}, {1, 200}}, {{2, 206}, {3, 300}}}},
+        {"a gap into the next column",
+         {{{0, 100}, {4, 500}}, {{5, 300}, {9, 400}}},
+         {{{0, 100}, {4, 500}}, {{5, 300}, {9, 400}}}},
+        {"two bands, the path going on from the first",
+         {{{0, 100}, {1, 200}}, {{2, 800}, {3, 900}}, {{4, 150}, {9, 400}}},
+         {{{2, 800}, {3, 900}}, {{0, 100}, {1, 200}, {4, 150}, {9, 400}}}},
+        {"a third stretch that fills the hole between two bands",
+         {{{0, 100}, {1, 200}}, {{2, 800}, {3, 900}}, {{3, 150}, {4, 850}}},
+         {{{0, 100}, {3, 900}, {4, 850}}}},
+        {"the column joined to the one before",
+         {{{-3, 600}, {1, 100}, {2, 500}}, {{3, 300}, {4, 700}}},
+         {{{-3, 600}, {1, 100}, {2, 500}, {3, 300}, {4, 700}}}},
+        {"a dot meets a dot at its place only",
+         {{{0, 100}, {0, 100}}, {{1, 100}, {1, 100}}, {{2, 100}, {2, 100}}},
+         {{{0, 100}, {0, 100}}, {{1, 100}, {1, 100}}, {{2, 100}, {2, 100}}}},
+        {"a dot within a stretch's heights", {{{0, 100}, {1, 300}}, {{2, 200}, {2, 200}}},
+         {{{0, 100}, {1, 300}, {2, 200}, {2, 200}}}},
+    };
+    for (Case const& c : cases) {
+        ZBTArray<FGPoint> segments;
+        fillStretches(segments, c.in);
+        FCPlotLine::thinByColumns(&segments, nullptr);
+        EXPECT_EQ(runsOf(segments), c.out) << c.name;
+    }
+
+    // With breaks, every stretch is thinned alone.
+    ZBTArray<FGPoint> segments;
+    fillStretches(segments, {{{0, 100}, {1, 500}}, {{2, 300}, {3, 900}}});
+    ZBTArray<int> breaks;
+    for (int b : {0, 1, 2})
+        breaks.append(b);
+    FCPlotLine::thinByColumns(&segments, &breaks);
+    EXPECT_EQ(runsOf(segments), (std::vector<Points>{{{0, 100}, {1, 500}}, {{2, 300}, {3, 900}}}));
+    EXPECT_EQ(std::vector<int>(breaks.data, breaks.data + breaks.count), (std::vector<int>{0, 1, 2}));
+}
+
+namespace {
+
+// Height intervals, closed, in twips.
+typedef std::vector<std::pair<int64_t, int64_t>> Heights;
+
+// The heights a segment list covers in each quarter pixel column that it
+// has a point in: each segment's part in the column (the column's x from
+// 5c to 5c + 4), as sorted disjoint intervals.
+std::map<int64_t, Heights> coveredHeights(ZBTArray<FGPoint> const& segments)
+{
+    std::map<int64_t, Heights> parts;
+    for (int k = 0; 2 * k + 1 < segments.count; ++k) {
+        FGPoint a = segments.data[2 * k];
+        FGPoint b = segments.data[2 * k + 1];
+        if (b.x < a.x)
+            std::swap(a, b);
+        for (int64_t c = columnOf(a.x); c <= columnOf(b.x); ++c) {
+            auto yAt = [&](double x) {
+                return a.x == b.x ? double(a.y) : a.y + (b.y - a.y) * (x - a.x) / double(b.x - a.x);
+            };
+            double x0 = std::max<double>(a.x, 5.0 * c);
+            double x1 = std::min<double>(b.x, 5.0 * c + 4.0);
+            if (x1 < x0)
+                continue;
+            double y0 = a.x == b.x ? std::min(a.y, b.y) : std::min(yAt(x0), yAt(x1));
+            double y1 = a.x == b.x ? std::max(a.y, b.y) : std::max(yAt(x0), yAt(x1));
+            parts[c].push_back({int64_t(std::floor(y0)), int64_t(std::ceil(y1))});
+        }
+    }
+    for (auto& column : parts) {
+        Heights& h = column.second;
+        std::sort(h.begin(), h.end());
+        Heights merged;
+        for (auto const& i : h) {
+            if (!merged.empty() && i.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, i.second);
+            else
+                merged.push_back(i);
+        }
+        h = merged;
+    }
+    return parts;
+}
+
+// Whether every interval of inner lies within the heights of outer, each
+// interval of outer widened by slack on either side.
+bool within(Heights const& inner, Heights const& outer, int64_t slack)
+{
+    Heights widened;
+    for (auto const& o : outer) {
+        if (!widened.empty() && o.first - slack <= widened.back().second)
+            widened.back().second = o.second + slack;
+        else
+            widened.push_back({o.first - slack, o.second + slack});
+    }
+    for (auto const& i : inner) {
+        bool found = false;
+        for (auto const& o : widened)
+            found = found || (o.first <= i.first && i.second <= o.second);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Lines of 200,000 values across 2,400 quarter pixel columns (some 83 a
+// column) broken by gaps: a gap every 2nd, 3rd and 50th value, at random,
+// and runs of 300 values missing; the values noisy, walking, constant, and
+// two bands that the stretches take in turn. The thinned path keeps a few
+// segments a column (five a band, the piece into the column counted), no
+// segment spans a gap from one column into another, and each column covers
+// the heights that the whole path covers there, and no more than those
+// widened by half of the 5 twips across which stretches meet.
+TEST(FCPlotLineSegments, GappyPathKeepsAFewPointsABandItsWideGapsAndItsHeights)
+{
+    std::mt19937 random(140);
+    auto noise = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int const n = 200000;
+    auto along = [&](int i) { return 1000 + int(int64_t(12000) * i / n); };
+    struct Gaps {
+        char const* name;
+        int every; // a gap at every value i with i % every == every - 1; 0: none so
+        int chance; // percent of values missing at random
+        bool runs;  // 300 values missing in each 1,000
+    } const gapKinds[] = {{"every 2nd", 2, 0, false}, {"every 3rd", 3, 0, false},
+                          {"every 50th", 50, 0, false}, {"at random", 0, 30, false},
+                          {"wide", 0, 0, true},         {"wide and every 3rd", 3, 0, true}};
+    for (Gaps const& g : gapKinds) {
+        for (std::string const kind : {"noisy", "walk", "constant", "two bands"}) {
+            SCOPED_TRACE(kind + std::string(", gaps ") + g.name);
+            ZBTArray<FGPoint> segments;
+            std::vector<std::pair<int, int>> wideGaps; // x of the point before and after a gap across columns
+            int y = 4500;
+            bool havePrevious = false;
+            FGPoint previous;
+            int bands = kind == "two bands" ? 2 : 1;
+            for (int i = 0; i < n; ++i) {
+                bool missing = (g.every > 0 && i % g.every == g.every - 1) || (g.chance > 0 && noise(0, 99) < g.chance)
+                               || (g.runs && i % 1000 >= 700);
+                int v = noise(500, 8500);
+                y = std::min(8500, std::max(500, y + noise(-30, 30)));
+                if (missing) {
+                    havePrevious = false;
+                    continue;
+                }
+                int value = kind == "noisy" ? v
+                            : kind == "walk"    ? y
+                            : kind == "constant" ? 3000
+                                                 : ((i / 3) % 2 ? noise(6000, 8500) : noise(500, 3000));
+                FGPoint const point(along(i), value);
+                if (havePrevious) {
+                    segments.append(previous);
+                    segments.append(point);
+                } else if (segments.count > 0 && columnOf(segments.data[segments.count - 1].x) != columnOf(point.x)) {
+                    wideGaps.push_back({segments.data[segments.count - 1].x, point.x});
+                }
+                previous = point;
+                havePrevious = true;
+            }
+            std::map<int64_t, Heights> const before = coveredHeights(segments);
+            FCPlotLine::thinByColumns(&segments, nullptr);
+            std::map<int64_t, Heights> const after = coveredHeights(segments);
+
+            // A walk's stretches of a column lie apart by more than 5
+            // twips here and there (its steps are 30 twips): it keeps a few
+            // bands a column, at most the 8 that a column holds at once.
+            int const mostBands = kind == "walk" ? 8 : bands;
+            EXPECT_LE(segments.count / 2, 5 * mostBands * 2400 + 8) << "segments kept";
+            for (int k = 0; 2 * k + 1 < segments.count; ++k) {
+                int x0 = std::min(segments.data[2 * k].x, segments.data[2 * k + 1].x);
+                int x1 = std::max(segments.data[2 * k].x, segments.data[2 * k + 1].x);
+                auto gap = std::lower_bound(wideGaps.begin(), wideGaps.end(), std::make_pair(x0, INT32_MIN));
+                ASSERT_TRUE(gap == wideGaps.end() || gap->second > x1)
+                    << "a segment from x " << x0 << " to " << x1 << " across the gap from " << gap->first << " to "
+                    << gap->second;
+            }
+            ASSERT_EQ(before.size(), after.size()) << "columns drawn";
+            for (auto const& column : before) {
+                auto found = after.find(column.first);
+                ASSERT_TRUE(found != after.end()) << "column " << column.first;
+                ASSERT_TRUE(within(column.second, found->second, 0)) << "heights lost in column " << column.first;
+                ASSERT_TRUE(within(found->second, column.second, 3)) << "heights gained in column " << column.first;
+            }
+        }
+    }
+}
