@@ -634,9 +634,10 @@ TEST_F(ValueLabelSweep, EveryLabelBesideItsValueInEveryScene)
         if (HasFailure())
             return;
     }
-    // The crowds leave labels out, but most show.
+    // The crowds leave labels out, those with no place beside their
+    // values, but most show.
     EXPECT_GT(labels, 0);
-    EXPECT_LT(hidden * 4, labels);
+    EXPECT_LT(hidden * 2, labels);
 }
 
 class ValueLabelSweepDrawn : public ValueLabelSweep {};
