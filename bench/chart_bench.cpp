@@ -21,6 +21,9 @@
 // - Area1M: area charts of 4 series of 250,000 values each, far more values
 //   than the chart has twips across: plain, stacked and 100 % stacked, as
 //   PNG and as SWF (animated), the stacked one also as SVG;
+// - LabelPlaces: the value labels of eight categories of a line chart set
+//   apart (fcPlaceValueLabels on their boxes), 10 to 2,000 labels a
+//   category over values spread over the plot, each above its marker;
 // - Png / Render / EncodePng: the picture road of the 12 x 3 chart and of a
 //   10,000-point line (build, render, PNG at the command line's default
 //   level 3), the renderer alone, the PNG encoder alone;
@@ -79,6 +82,7 @@
 #include "chart/document/data_values.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/layout/value_label_places.h"
 #include "chart/styles/chart_types.h"
 #include "chart/styles/plot_style.h"
 #include "io/memory_streams.h"
@@ -410,6 +414,41 @@ void BM_Area1M_Stacked_Swf(benchmark::State& state) { areaRoad(state, kSwf, kAre
 void BM_Area1M_Stacked_Svg(benchmark::State& state) { areaRoad(state, kSvg, kAreaStacked); }
 void BM_Area1M_Percent_Png(benchmark::State& state) { areaRoad(state, kPng, kAreaPercent); }
 void BM_Area1M_Percent_Swf(benchmark::State& state) { areaRoad(state, kSwf, kAreaPercent); }
+
+// The labels of eight categories, state.range(0) a category, as a 640 x
+// 480 line chart lists them (twips): labels 600 x 300 with their bottom
+// 100 above their value, markers 160 square, values spread by a fixed
+// generator over the plot's height.
+void BM_LabelPlaces(benchmark::State& state)
+{
+    int const perCategory = int(state.range(0));
+    FGRect const plot(0, 12000, 0, 9000);
+    ZBTArray<FCLabelBox> labels;
+    ZBTArray<FCMarkBox> marks;
+    uint32_t seed = 12345;
+    for (int c = 0; c < 8; ++c) {
+        int32_t const x = 750 + 1500 * c;
+        for (int s = 0; s < perCategory; ++s) {
+            seed = seed * 1103515245u + 12345u;
+            int32_t const y = 400 + int32_t((seed >> 8) % 8200u);
+            FGRect marker(x - 80, x + 80, y - 80, y + 80);
+            labels.append(FCLabelBox{FGRect(x - 300, x + 300, y - 400, y - 100), marker, y, false, s, c, false});
+            marks.append(FCMarkBox{marker, s});
+        }
+    }
+    ZBTArray<FCLabelMove> moves;
+    int shown = 0;
+    for (auto _ : state) {
+        if (!fcPlaceValueLabels(labels, marks, plot, &moves)) {
+            state.SkipWithError("the labels were not placed");
+            break;
+        }
+    }
+    for (int i = 0; i < moves.count; ++i)
+        shown += moves.data[i].hidden ? 0 : 1;
+    state.counters["labels"] = labels.count;
+    state.counters["shown"] = shown;
+}
 
 void BM_Png_12x3(benchmark::State& state) { runRoad(state, kPng, 3, 12); }
 void BM_Png_Line10000(benchmark::State& state) { runRoad(state, kPng, 1, 10000, kFCChartLine); }
@@ -1039,6 +1078,7 @@ BENCHMARK(BM_Area1M_Stacked_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Area1M_Stacked_Svg)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Area1M_Percent_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Area1M_Percent_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LabelPlaces)->RangeMultiplier(2)->Range(10, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png_Line10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);

@@ -41,13 +41,16 @@ struct FCLabelMove {
 // Places the labels inside plot (twips, inclusive): moves receives per
 // label its move. A label that stands inside the plot and meets no other
 // label, no marker of another series and no label of its category out of
-// the order of their values does not move. The others move by the least
-// distance that clears them, keeping clear of their own marker and on
-// their side of their column, in the order of their category's values,
-// and no farther from their value than their category's labels take
-// stacked; a label with no such place inside the plot is hidden, as is a
-// label that cannot come inside the plot across by half its width. False,
-// with nothing moved, when memory or the run's budget runs out.
+// the order of their values, nearer to its category's values than to any
+// other category's, does not move. The others move by the least distance
+// that clears them, keeping clear of their own marker and on their side of
+// their column, in the order of their category's values, nearer to their
+// category's values than to another's, and along their axis no farther
+// from their value than their gap (as far as their plot put them, or their
+// marker's length) plus the labels shown between them and it; a label with
+// no such place inside the plot is hidden, as is a label that cannot come
+// inside the plot across by half its width (and a pixel). False, with
+// nothing moved, when memory or the run's budget runs out.
 bool fcPlaceValueLabels(ZBTArray<FCLabelBox> const& labels, ZBTArray<FCMarkBox> const& marks, FGRect const& plot,
                         ZBTArray<FCLabelMove>* moves);
 

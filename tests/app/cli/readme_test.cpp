@@ -4454,7 +4454,7 @@ TEST_F(ReadmeCharts, ValueLabelsMoveApartOrAreLeftOut)
 {
     EXPECT_README_SAYS("labels that would meet, or that would cover another series' marker, move apart along the "
                        "value axis, each by the least distance that clears it, inside the plot and beside its value; "
-                       "a label that meets nothing stays where it is.");
+                       "a label that meets nothing and stands beside its value stays where it is.");
     EXPECT_README_SAYS("Where the plot has no room left for a label, that label is left out, so that every label "
                        "shown shows its whole number: left out of every output, the pictures, the documents and the "
                        "movie at every frame alike.");

@@ -172,6 +172,9 @@ struct PlotGeometry {
     bool valuesReversed = false;
     bool categoriesReversed = false;
     bool onTicks = false;
+    bool points = false; // values drawn as points at the middle of their category (lines, areas)
+    bool stacked = false;    // each series drawn on those before it in the plot
+    std::vector<int> series; // the plot's series, in its order
 };
 
 // The sweep's charts built and read: the scene of each road, the plot's
@@ -204,6 +207,13 @@ public:
     FCChartArea* movie = nullptr;    // the movie's: animated, with chart-event buttons
     FCChartArea* document = nullptr; // the animated SVG document's
 
+    // The pictures' scene alone.
+    bool buildStill()
+    {
+        still = zbBuildCommandLineScene(std::string(), args, stillData, true, false);
+        return still && still->plotArea;
+    }
+
     bool build(bool withDocument)
     {
         still = zbBuildCommandLineScene(std::string(), args, stillData, true, false);
@@ -234,9 +244,24 @@ public:
             g->valuesReversed = values->reversed;
             g->categoriesReversed = categories->reversed;
             g->onTicks = plot->categoryAxis->onTicks;
+            g->points = plot->style->plotType == kFCPlotLine || plot->style->plotType == kFCPlotArea;
+            bool percent = false;
+            plot->style->getStacked(&g->stacked, &percent);
+            g->series.assign(series.data, series.data + series.count);
             return true;
         }
         return false;
+    }
+
+    // Where the value of series s in category d stands along the value
+    // axis, twips: on those of the series before it where its plot
+    // stacks them.
+    double drawnAt(PlotGeometry const& g, int s, int d) const
+    {
+        double v = chart.values[size_t(s)][size_t(d)];
+        for (size_t k = 0; g.stacked && k < g.series.size() && g.series[k] != s; ++k)
+            v += chart.values[size_t(g.series[k])][size_t(d)];
+        return valueAt(g, v);
     }
 
     // Where value v stands along the value axis, twips.
@@ -410,15 +435,42 @@ std::vector<SeenLabel> labelsAt(std::vector<SeenLabel> const& atEnd, float t, fl
     return now;
 }
 
+// Where the value of a label stands on the page (twips, across and along
+// its value axis): at its category's middle for lines and areas, else at
+// its column's or bar's middle, which its label, shown or not, stands
+// over.
+std::pair<double, double> pointOf(SweptChart const& swept, Placed const& q)
+{
+    PlotGeometry g;
+    swept.geometryOf(q.label->series, &g);
+    double cross = (crossMin(q.box, q.across) + crossMax(q.box, q.across)) / 2;
+    if (g.points) {
+        double lo, hi;
+        swept.bandOf(g, q.category, &lo, &hi);
+        cross = (lo + hi) / 2;
+    }
+    return {cross, swept.drawnAt(g, q.label->series, q.category)};
+}
+
+// The square of the distance from box to point (across, along).
+double squaredDistance(FGRect const& box, bool across, std::pair<double, double> const& point)
+{
+    double dx = std::max({0.0, crossMin(box, across) - point.first, point.first - crossMax(box, across)});
+    double dy = std::max({0.0, alongMin(box, across) - point.second, point.second - alongMax(box, across)});
+    return dx * dx + dy * dy;
+}
+
 // The key a label is matched by across the scenes of one chart.
 std::string keyOf(SeenLabel const& label)
 {
     return std::to_string(label.series) + ":" + label.text;
 }
 
-// The checks of one chart's scenes. Returns the labels the pictures show
-// (placed) and leave out (hidden), by key.
-void checkScenes(SweptChart& swept, std::set<std::string>* shownKeys, std::set<std::string>* hiddenKeys)
+// The checks of one chart's scenes: the pictures', and unless still the
+// movie's and the animated document's where built. Returns the labels the
+// pictures show (placed) and leave out (hidden), by key.
+void checkScenes(SweptChart& swept, std::set<std::string>* shownKeys, std::set<std::string>* hiddenKeys,
+                 bool still = false)
 {
     SweepChart const& chart = swept.chart;
     FGScene& scene = *swept.still->scene;
@@ -482,15 +534,70 @@ void checkScenes(SweptChart& swept, std::set<std::string>* shownKeys, std::set<s
         double beside = std::max({0.0, lo - crossMax(box, p.across), crossMin(box, p.across) - hi});
         EXPECT_LE(beside, markers + alongMax(box, p.across) - alongMin(box, p.across))
             << zbDescribeLabel(label) << " away from its category " << p.category;
-        // No farther from its value than its category's labels take
-        // stacked, with its own gap of at most its size and a marker's.
-        double at = swept.valueAt(g, p.value);
+        // Along the value axis no farther from its value than its gap (at
+        // most twice its size and a marker's, and two pixels: the styles
+        // lift their labels by up to a label's height) plus the labels
+        // shown between them: no more of the way free of labels than the
+        // gap.
+        double at = swept.drawnAt(g, label.series, p.category);
+        double edge = alongMin(box, p.across) >= at ? alongMin(box, p.across) : alongMax(box, p.across);
         double distance = std::max({0.0, alongMin(box, p.across) - at, at - alongMax(box, p.across)});
-        double bound = 2 * (alongMax(box, p.across) - alongMin(box, p.across)) + markers + 40;
-        for (Placed const& other : byCategory[p.category])
-            if (other.label != p.label)
-                bound += alongMax(other.box, other.across) - alongMin(other.box, other.across);
-        EXPECT_LE(distance, bound) << zbDescribeLabel(label) << " " << distance << " twips from its value";
+        double from = std::min(at, edge);
+        double to = std::max(at, edge);
+        std::vector<std::pair<double, double>> between;
+        for (Placed const& other : placed)
+            if (other.label != p.label && other.across == p.across
+                && crossMin(other.box, p.across) < crossMax(box, p.across)
+                && crossMin(box, p.across) < crossMax(other.box, p.across)
+                && alongMax(other.box, p.across) > from && alongMin(other.box, p.across) < to)
+                between.push_back({std::max(from, alongMin(other.box, p.across)),
+                                   std::min(to, alongMax(other.box, p.across))});
+        std::sort(between.begin(), between.end());
+        double covered = 0;
+        double reached = from;
+        for (auto const& span : between) {
+            if (span.second <= reached)
+                continue;
+            covered += span.second - std::max(reached, span.first);
+            reached = span.second;
+        }
+        double const gap = 2 * (alongMax(box, p.across) - alongMin(box, p.across)) + markers + 40;
+        EXPECT_LE(distance - covered, gap) << zbDescribeLabel(label) << " " << distance << " twips from its value, "
+                                           << covered << " of them under labels";
+        // Nearer to a value of its category than to any of another's: the
+        // categories read outward from its own while their bands may hold
+        // a nearer one. Where the values stand across the axis is known
+        // for lines and areas (the middle of their category); a column's
+        // or bar's middle is not told by the data, so their labels keep to
+        // their category's band (above).
+        bool const columns = !g.points;
+        double own = 1e300;
+        double other = 1e300;
+        int const categories = int(chart.values[0].size());
+        for (int step = 0; step < categories; ++step) {
+            bool any = false;
+            for (int side = step == 0 ? 1 : 0; side < 2; ++side) {
+                int const d = side == 0 ? p.category - step : p.category + step;
+                if (d < 0 || d >= categories)
+                    continue;
+                double lo, hi;
+                swept.bandOf(g, d, &lo, &hi);
+                double apart = std::max({0.0, lo - crossMax(box, p.across), crossMin(box, p.across) - hi});
+                if (apart * apart > std::min(own, other) && step > 0)
+                    continue;
+                any = true;
+                for (Placed const& q : byCategory[d]) {
+                    double const dd = squaredDistance(box, p.across, pointOf(swept, q));
+                    double& nearest = d == p.category ? own : other;
+                    nearest = std::min(nearest, dd);
+                }
+            }
+            if (!any)
+                break;
+        }
+        EXPECT_TRUE(columns || std::sqrt(own) <= std::sqrt(other) + 20)
+            << zbDescribeLabel(label) << " stands " << std::sqrt(own) << " twips from its category's values, "
+            << std::sqrt(other) << " from another's";
         // In the order of its category's values as they stand on the page
         // (a column's and a line's values may be read against different
         // axes), among the labels standing across from it; values within a
@@ -503,7 +610,7 @@ void checkScenes(SweptChart& swept, std::set<std::string>* shownKeys, std::set<s
                 continue;
             PlotGeometry theirGeometry;
             swept.geometryOf(other.label->series, &theirGeometry);
-            double theirAt = swept.valueAt(theirGeometry, other.value);
+            double theirAt = swept.drawnAt(theirGeometry, other.label->series, other.category);
             if (theirAt <= at + 20)
                 continue;
             double mine = (alongMin(box, p.across) + alongMax(box, p.across)) / 2;
@@ -512,6 +619,8 @@ void checkScenes(SweptChart& swept, std::set<std::string>* shownKeys, std::set<s
         }
     }
 
+    if (still || ::testing::Test::HasFailure())
+        return;
     // The movie, and the animated document where built, show at their end
     // the labels the pictures show, where they show them; at no frame a
     // label the pictures leave out, nor one label on another.
@@ -598,6 +707,40 @@ std::vector<SweepChart> sweepCharts(std::mt19937& random)
 
 } // namespace
 
+// The bundled area style with the value labels of column-labels (its
+// series' label look, offsets and which values get one), written in work.
+std::string areaLabelStyle(ZBTempDir const& work)
+{
+    FCChartArea* area = nullptr;
+    FCChartArea* labelled = nullptr;
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
+    bool loaded = fcGenLoadStyle(ZBStringW((samples + "area.kcs").c_str()), ZBStringW(), &area) == 0 && area
+                  && fcGenLoadStyle(ZBStringW((samples + "column-labels.kcs").c_str()), ZBStringW(), &labelled) == 0
+                  && labelled;
+    std::string style;
+    if (loaded) {
+        FCPlotAreaStyle* to = area->style->plotAreaStyle;
+        FCPlotAreaStyle* from = labelled->style->plotAreaStyle;
+        for (int i = 0; i < to->seriesStyles.count && from->seriesStyles.count > 0; ++i) {
+            FCSeriesStyle* series = to->ownSeriesStyle(i);
+            FCSeriesStyle const* look = from->ownSeriesStyle(i % from->seriesStyles.count);
+            if (!series || !look)
+                continue;
+            series->defaultLabelStyle = look->defaultLabelStyle;
+            series->defaultLabelOffset = look->defaultLabelOffset;
+            series->labelMode = look->labelMode;
+            series->fixedLabelInterval = look->fixedLabelInterval;
+            series->labelInterval = look->labelInterval;
+        }
+        style = work.file("area-labels.kcs");
+        if (!fcSaveStyleFile(ZBStringW(style.c_str()), area, nullptr, nullptr, nullptr, false, nullptr))
+            style.clear();
+    }
+    delete area;
+    delete labelled;
+    return style;
+}
+
 class ValueLabelSweep : public ProgramFontsTest {
 protected:
     // The style file a sweep chart names, made once per test.
@@ -608,8 +751,21 @@ protected:
         auto found = styles.find(name);
         if (found != styles.end())
             return found->second;
-        return styles[name] = zbLabelledStyle(work, name);
+        return styles[name] = name == "area-labels" ? areaLabelStyle(work) : zbLabelledStyle(work, name);
     }
+    // The chart at width x height, its pictures' scene checked: the keys of
+    // the labels it shows and leaves out.
+    void checkStillAt(SweepChart& chart, int width, int height, std::set<std::string>* shown,
+                      std::set<std::string>* left)
+    {
+        chart.width = width;
+        chart.height = height;
+        SCOPED_TRACE(chart.describe());
+        SweptChart swept(chart, stylePath(chart.style));
+        ASSERT_TRUE(swept.buildStill());
+        checkScenes(swept, shown, left, true);
+    }
+
     ZBTempDir work;
     std::map<std::string, std::string> styles;
 };
@@ -634,9 +790,63 @@ TEST_F(ValueLabelSweep, EveryLabelBesideItsValueInEveryScene)
         if (HasFailure())
             return;
     }
-    // The crowds leave labels out, but most show.
+    // The crowds leave labels out, those with no place beside their
+    // values, but most show.
     EXPECT_GT(labels, 0);
-    EXPECT_LT(hidden * 4, labels);
+    EXPECT_LT(hidden * 2, labels);
+}
+
+// Crowds of series: each chart at sizes of one aspect ratio, its pictures'
+// scene checked as the sweep's.
+TEST_F(ValueLabelSweep, CrowdsShowEveryLabelBesideItsValue)
+{
+    zfInitialize();
+    struct Crowded {
+        char const* style;
+        Crowd crowd;
+        int series;
+        int categories;
+        double spread; // of the values of a category, a share
+    } const crowds[] = {
+        {"line-events", Crowd::close, 20, 30, 0.3},    {"line-events", Crowd::signedOnes, 40, 8, 1.0},
+        {"line-events", Crowd::close, 6, 30, 0.02},    {"column-labels", Crowd::close, 8, 12, 0.02},
+        {"column-labels", Crowd::close, 3, 30, 0.05},  {"area-labels", Crowd::close, 4, 60, 0.02},
+        {"area-labels", Crowd::close, 20, 30, 0.2},    {"line-events", Crowd::close, 200, 60, 1.0},
+        {"column-labels", Crowd::signedOnes, 40, 30, 0.5},
+    };
+    struct Size {
+        int width, height;
+    } const sizes[] = {{320, 240}, {480, 360}, {640, 480}, {1024, 768}};
+    std::mt19937 random(139);
+    for (Crowded const& crowded : crowds) {
+        SweepChart chart;
+        chart.style = crowded.style;
+        chart.crowd = crowded.crowd;
+        chart.values = sweepValues(random, crowded.crowd, crowded.series, crowded.categories, crowded.spread,
+                                   &chart.maximum);
+        for (Size const& size : sizes) {
+            std::set<std::string> shown, left;
+            checkStillAt(chart, size.width, size.height, &shown, &left);
+        }
+    }
+}
+
+// The area chart's labels at its last category, moved into the plot by
+// half their width, show at every size.
+TEST_F(ValueLabelSweep, AreaLabelsAtThePlotsEndShowAtEverySize)
+{
+    zfInitialize();
+    SweepChart chart;
+    chart.style = "area-labels";
+    chart.values = {{30, 33, 21, 40}, {31, 34, 22, 41}};
+    struct Size {
+        int width, height;
+    } const sizes[] = {{320, 240}, {480, 360}, {640, 480}, {800, 600}, {1600, 1000}, {2400, 1500}};
+    for (Size const& size : sizes) {
+        std::set<std::string> shown, left;
+        checkStillAt(chart, size.width, size.height, &shown, &left);
+        EXPECT_TRUE(left.empty()) << chart.describe() << ": " << left.size() << " labels left out";
+    }
 }
 
 class ValueLabelSweepDrawn : public ValueLabelSweep {};

@@ -178,7 +178,9 @@ TEST_F(ValueLabelsApart, TheCrowdedChartsShowTheirLabels)
         cases.push_back({style, {640, 480}, {"-n", signedTable}, 24, 20});
     }
     cases.push_back({"line-events.kcs", {640, 480}, {"-n", within(8)}, 24, 20});
-    cases.push_back({"column-labels.kcs", {1200, 600}, {"-n", within(40)}, 120, 96});
+    // Labels that would stand above their neighbours', away from their own
+    // columns, are left out.
+    cases.push_back({"column-labels.kcs", {1200, 600}, {"-n", within(40)}, 120, 90});
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.size.width) + " x " + std::to_string(c.size.height)
                      + " " + c.data.back());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -142,10 +144,15 @@ TEST(FCLabelSpacing, LabelsAboveOneValueMoveApartByTheOverlap)
 }
 
 // Labels wider than their columns over three neighbouring columns of one
-// category: each meets its neighbours but not the one beyond. They keep
-// the order of their values, each moving up by the least distance that
-// clears the label below it: none goes down into its own column or past
-// it, though the plot has room below the columns' base.
+// category: each meets its neighbours but not the one beyond. A label
+// that moves keeps the order of the values, moving up by the least
+// distance that clears the label below it, never down into its own column
+// or past it, though the plot has room below the columns' base; and no
+// farther from its value than its gap and the labels between them. Here
+// one of the two that meet the lowest label has no such place: south
+// would stand above west's label, north above south's, 140 twips of
+// nothing between it and its column. The outcome that moves less leaves
+// south out.
 TEST(FCLabelSpacing, ColumnLabelsMoveByTheLeastDistance)
 {
     Board board;
@@ -156,10 +163,10 @@ TEST(FCLabelSpacing, ColumnLabelsMoveByTheLeastDistance)
     FGNode* west = board.label(1500, 1860, 500, 200, 2, FGRect(1600, 1900, 2100, 5000), false, nullptr, 0, true);
     board.setApart();
     EXPECT_EQ(yOf(west), 1860);
-    EXPECT_EQ(yOf(south), 1660); // just above west's label
-    EXPECT_EQ(yOf(north), 1460); // just above south's
+    EXPECT_TRUE(shown(north));
+    EXPECT_EQ(yOf(north), 1760);
+    EXPECT_FALSE(shown(south));
     EXPECT_EQ(xOf(north), 900);
-    EXPECT_EQ(xOf(south), 1200);
     EXPECT_EQ(xOf(west), 1500);
 }
 
@@ -290,7 +297,6 @@ TEST(FCLabelSpacing, LabelsComeInsideThePlot)
 // The labels of a category that stand across from each other stand in the
 // order of their values, whatever order their plots put them in: here
 // labels above points whose values run against the order of the labels.
-// A label of another category across from them keeps no order with them.
 TEST(FCLabelSpacing, LabelsKeepTheOrderOfTheirCategorysValues)
 {
     Board board;
@@ -301,8 +307,6 @@ TEST(FCLabelSpacing, LabelsKeepTheOrderOfTheirCategorysValues)
     std::vector<FGNode*> labels;
     for (int s = 0; s < 3; ++s)
         labels.push_back(board.label(2000 + 50 * s, put[size_t(s)], 400, 200, s, point(2200, at[size_t(s)])));
-    // Another category's label, its value far lower, standing above them.
-    FGNode* other = board.label(2300, 1800, 400, 200, 0, point(2500, 4000), false, nullptr, 0, false, 1);
     board.setApart();
     for (int s = 0; s < 3; ++s)
         ASSERT_TRUE(shown(labels[size_t(s)])) << s;
@@ -310,8 +314,6 @@ TEST(FCLabelSpacing, LabelsKeepTheOrderOfTheirCategorysValues)
     EXPECT_LE(yOf(labels[1]) + 200, yOf(labels[2]));
     // Above their values.
     EXPECT_LE(yOf(labels[2]) + 200, 3200);
-    EXPECT_TRUE(shown(other));
-    EXPECT_EQ(yOf(other), 1800);
 }
 
 // The labels of a kind without categories (XY points) that stand across
@@ -331,10 +333,12 @@ TEST(FCLabelSpacing, LabelsWithoutCategoriesKeepTheOrderOfThoseAcrossFromThem)
     EXPECT_EQ(yOf(far), 2550);
 }
 
-// A label goes no farther from its value than the labels of its category
-// take stacked: where the labels of the categories beside it fill the
-// room above its value, it is hidden rather than put above them.
-TEST(FCLabelSpacing, ALabelGoesNoFartherThanItsCategoryStacked)
+// A label goes no farther from its value than its gap and the labels
+// shown between them, and stands nearer its category's values than
+// another's: where the labels of the categories beside it fill the room
+// above its value, it is hidden rather than put above them, beside their
+// values.
+TEST(FCLabelSpacing, ALabelGoesNoFartherThanItsGapAndTheLabelsBetween)
 {
     Board board;
     // Category 1: two labels over columns ending at 5000 and 5050 (x
@@ -348,12 +352,36 @@ TEST(FCLabelSpacing, ALabelGoesNoFartherThanItsCategoryStacked)
                                          false, nullptr, 0, false, k % 2 == 0 ? 0 : 2));
     board.setApart();
     // One of the two stays; the other would have to stand above 760, some
-    // 4000 twips from its value, where two labels take 400.
+    // 4000 twips from its value, beside the values of the labels there.
     EXPECT_NE(shown(high), shown(low));
     FGNode* kept = shown(high) ? high : low;
     EXPECT_EQ(yOf(kept), kept == high ? 4760 : 4810);
     for (FGNode* n : neighbours)
         EXPECT_TRUE(shown(n));
+}
+
+// A label stands nearer to its category's values than to another
+// category's: one its plot put beside another category's point, far above
+// its own, does not stay there; the other category's label, beside its
+// own point, stays.
+TEST(FCLabelSpacing, ALabelStandsNearerItsCategorysValuesThanAnothers)
+{
+    Board board;
+    // Category 0: its point at (2000, 3000), its label 300 above it.
+    FGNode* far = board.label(1800, 2500, 400, 200, 0, point(2000, 3000));
+    // Category 1: its point at (2250, 2800), 50 right of the label and 100
+    // below it; its label beside the point, right of it.
+    FGNode* near = board.label(2300, 2700, 400, 200, 0, point(2250, 2800), false, nullptr, 1, false, 1);
+    board.setApart();
+    EXPECT_TRUE(shown(near));
+    EXPECT_EQ(yOf(near), 2700);
+    if (shown(far)) {
+        // Nearer its own point than the other category's.
+        int32_t const y = yOf(far);
+        double own = 3000 - (y + 200);
+        double dy = std::max(0, std::max(y - 2800, 2800 - (y + 200)));
+        EXPECT_LE(own, std::sqrt(50.0 * 50.0 + dy * dy)) << y;
+    }
 }
 
 // A hidden label is in no output: the button copies that would show it
@@ -410,11 +438,14 @@ TEST(FCLabelSpacing, MovesReachCurvesAndButtons)
 }
 
 // However many labels crowd one category, no two of those that show meet,
-// none covers a marker, and each stays inside the plot over its category.
+// none covers a marker, and each stays inside the plot over its category,
+// in the order of the values, no farther from its value than its gap (as
+// far as its plot put it, or its marker's length: 120) plus the labels
+// shown between them.
 TEST(FCLabelSpacing, CrowdsOfLabelsEndApart)
 {
-    for (int count = 2; count <= 12; ++count) {
-        for (int32_t spread : {0, 30, 120, 400}) {
+    for (int count = 2; count <= 40; count += count < 12 ? 1 : 7) {
+        for (int32_t spread : {0, 30, 120, 400, 3000}) {
             Board board;
             std::vector<FGNode*> labels;
             std::vector<FGRect> markers;
@@ -435,6 +466,11 @@ TEST(FCLabelSpacing, CrowdsOfLabelsEndApart)
                 EXPECT_GE(a.ymin, kPlot.ymin);
                 EXPECT_LE(a.ymax, kPlot.ymax);
                 EXPECT_EQ(a.xmin, 3800);
+                int32_t const value = (markers[size_t(s)].ymin + markers[size_t(s)].ymax) / 2;
+                int32_t const from = std::min(value, a.ymax <= value ? a.ymax : a.ymin);
+                int32_t const to = std::max(value, a.ymax <= value ? a.ymax : a.ymin);
+                int32_t covered = 0;
+                int between = 0;
                 for (int t = 0; t < count; ++t) {
                     FGRect const& m = markers[size_t(t)];
                     EXPECT_FALSE(a.ymin < m.ymax && m.ymin < a.ymax) << s << " over the marker of " << t;
@@ -442,7 +478,21 @@ TEST(FCLabelSpacing, CrowdsOfLabelsEndApart)
                         continue;
                     int32_t by = yOf(labels[size_t(t)]);
                     EXPECT_FALSE(a.ymin < by + 200 && by < a.ymax) << s << " and " << t;
+                    // Labels stand apart: their spans between the value and
+                    // this label add up.
+                    int32_t const lo = std::max(from, by);
+                    int32_t const hi = std::min(to, by + 200);
+                    if (lo < hi) {
+                        covered += hi - lo;
+                        ++between;
+                    }
+                    int32_t const theirs = (markers[size_t(t)].ymin + markers[size_t(t)].ymax) / 2;
+                    if (theirs != value) {
+                        EXPECT_EQ(theirs < value, by < a.ymin) << s << " and " << t << " out of order";
+                    }
                 }
+                // Within a few twips of rounding per label.
+                EXPECT_LE(to - from - covered, 120 + 6 * (between + 1)) << s << " too far from its value";
             }
         }
     }
