@@ -2165,6 +2165,15 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
     EXPECT_README_SAYS("removes every such temporary that no running process holds locked, for any output of that "
                        "directory, and never one that another run is still writing");
     EXPECT_README_SAYS("A directory is looked through only where such a mark was left");
+    // TemporaryBeside.SweepsBesideAWriterTakeNoneOfItsFiles runs this.
+    EXPECT_README_SAYS("which its run keeps locked (`flock`) from before it has that name");
+    // WriteResult.InPlaceWriteKeepsTheOlderFileUntilTheNewOneIsWhole and
+    // ProgramSignals.ChartWrittenInPlaceBeyondTheSizeLimitLeavesTheOlderChart
+    // run these.
+    EXPECT_README_SAYS("ends the run with error 122 and the older file as it was (so does the batch's ExportAsFile, "
+                       "answering 23, and the copy of a cached chart)");
+    EXPECT_README_SAYS("a failure then (an input/output error) leaves the file empty (removed, where its directory "
+                       "lets it go)");
     std::vector<std::string> disk = readmeClaims("the run ends with error {} (\"{}\"), the chart and its parameter "
                                                  "file are removed, and the index is left as it was");
     EXPECT_EQ(atoi(disk[0].c_str()), kFCGenErrDiskFull.code);
