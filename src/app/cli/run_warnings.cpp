@@ -440,6 +440,8 @@ Named const kStrayWhy[] = {
     {kFCStrayNote, L"a note below the table"},
     {kFCStrayRepeat, L"the first line again"},
     {kFCStraySecondTable, L"a second table"},
+    {kFCStrayBlockAbove, L"lines above the table that hold fewer values than it"},
+    {kFCStrayWordsBelow, L"words below the table's last line of numbers"},
 };
 
 // What is wrong with a reading of the data: the run's own (the fault
@@ -603,6 +605,10 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          L"the thousands separator %s",
                          from, cellShown(seen).getChars(), shown(ZBStringW(reading.decimalSeparator, 1)).getChars(),
                          shown(ZBStringW(reading.thousandsSeparator, 1)).getChars());
+    case kFCFaultPartCells:
+        return zbFormatW(L"cells of %s where values stand are read in part, the number at their start taken and "
+                         L"the rest not read (%s)",
+                         from, cellShown(seen).getChars());
     case kFCFaultLooseMarks:
         return zbFormatW(L"numbers of %s hold the thousands separator %s where no group of three digits follows it, "
                          L"and it is passed over (%s)",
@@ -637,6 +643,17 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
         ZBStringW named = cell.isEmpty() ? zbFormatW(L" such as %s", shown(seen.sample).getChars())
                                          : zbFormatW(L" (%s)", cell.getChars());
         return zbFormatW(L"%s holds words where its values stand%s, which count as 0", from, named.getChars());
+    }
+    case kFCFaultWordLines: {
+        wchar_t const* read = reading.seriesInRows ? L"series" : L"categories";
+        if (seen.count == 1)
+            return zbFormatW(L"line %d of %s, %s, holds words and no number where values stand: it is read as %s "
+                             L"of no value",
+                             seen.line, from, shown(seen.sample).getChars(),
+                             reading.seriesInRows ? L"a series" : L"a category");
+        return zbFormatW(L"%lld lines of %s hold words and no number where values stand, the first line %d, %s: "
+                         L"they are read as %s of no value",
+                         static_cast<long long>(seen.count), from, seen.line, shown(seen.sample).getChars(), read);
     }
     case kFCFaultTitleRow:
     case kFCFaultTitleColumn:
@@ -719,6 +736,7 @@ Named const kFixedHints[] = {
                           L"read it with -d '\\t'"},
     {kFCFaultDottedDates, L"write the dates with '-' or '/' between their numbers"},
     {kFCFaultCutNumbers, kOneNumberForm},
+    {kFCFaultPartCells, L"write each value as a number alone in its cell, the words in the first row and column"},
     {kFCFaultLooseMarks, kOneNumberForm},
     {kFCFaultGroupsAsDecimals, kOneNumberForm},
     {kFCFaultDecimalsAsGroups, kOneNumberForm},
@@ -747,6 +765,10 @@ ZBStringW stayingHint(FCJudgement const& judgement)
         return ZBStringW(fixed);
     wchar_t const* line = judgement.best.options.seriesInRows ? L"row" : L"column";
     switch (seen.fault) {
+    case kFCFaultWordLines:
+        if (seen.dropCount > 0)
+            return editText(seen.drops, seen.dropCount, judgement.best.options);
+        return ZBStringW(L"remove the lines that hold words and no number where values stand");
     case kFCFaultEmptyLines:
     case kFCFaultStrayLines:
         if (seen.dropsLoseValues)

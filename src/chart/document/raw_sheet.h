@@ -88,6 +88,8 @@ enum : int32_t {
     kFCFactThree,         // a number of one mark before three digits (kFCMarksThree)
     kFCFactDecimals,      // a number of other marks (kFCMarksOther)
     kFCFactSplitQuote,    // a cell that opens a double quote which a later cell of its line closes
+    kFCFactPartial,       // a number read in part otherwise: a letter or a digit left after it
+                          // (FCNumberForm::partial)
     kFCFactHeld,          // a cell that holds another reading's delimiter: a semicolon, a tab or a bar, or a comma
                           // that stands between other characters than two digits (fields of another reading
                           // glued into one)
@@ -154,6 +156,9 @@ struct FCLineWidth {
 // The runs of lines without a value FCReadFacts keeps by number.
 constexpr int kFCValuelessRuns = 10;
 
+// The lines of words where values stand FCReadFacts keeps by number.
+constexpr int kFCWordLinesKept = 10;
+
 // The columns whose cells FCReadFacts::heldColumns tells of.
 constexpr int32_t kFCHeldColumns = 64;
 
@@ -199,6 +204,14 @@ struct FCReadFacts {
     // titles, and the lines without a value before it and their runs.
     int32_t secondTable = -1;
     ZBStringW secondTableText;
+    // Its line of titles (from 0; -1 for none), the numbers of the lines
+    // above those titles and its own numbers, up to a line of values wider
+    // than its titles (where it ends: secondTableEnds): the chart's table
+    // is the block of the most values.
+    int32_t secondTableTitles = -1;
+    int64_t numbersAboveTable = 0;
+    int64_t numbersInTable = 0;
+    bool secondTableEnds = false;
     int64_t valuelessBeforeTable = 0;
     int32_t valuelessRunsBeforeTable = 0;
     // Lines without a value before or between lines with one: how many,
@@ -309,6 +322,14 @@ struct FCReadFacts {
     // The numbers that hold an apostrophe between digits (FCNumberForm::
     // apostrophe): a number format of apostrophes may read them.
     int64_t apostropheNumbers = 0;
+    // The lines past the first whose cells past the first column hold
+    // words (missing values' marks aside) and no number: lines where
+    // values stand that give none. How many, the first kFCWordLinesKept
+    // of them (from 0) and the first one's characters (at most
+    // kFCWidthTextChars).
+    int64_t wordLines = 0;
+    int32_t wordLineAt[kFCWordLinesKept] = {};
+    ZBStringW wordLineText;
 };
 
 // The delimiters the judge of a reading tries beside the run's own
@@ -347,10 +368,11 @@ constexpr int kFCSurveyMostFormats = kFCNumberFormats + 1;
 
 // The facts of a cell that depend on the number format it is read in
 // (FCReadingSurvey::FormFacts): kFCFactCut, kFCFactDottedDate,
-// kFCFactLooseMark, kFCFactLooseSpace and kFCFactPassed, in that order.
-constexpr int kFCFormFacts = 5;
-constexpr int32_t kFCFormFactKinds[kFCFormFacts] = {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark,
-                                                   kFCFactLooseSpace, kFCFactPassed};
+// kFCFactLooseMark, kFCFactLooseSpace, kFCFactPartial and kFCFactPassed,
+// in that order.
+constexpr int kFCFormFacts = 6;
+constexpr int32_t kFCFormFactKinds[kFCFormFacts] = {kFCFactCut,        kFCFactDottedDate, kFCFactLooseMark,
+                                                   kFCFactLooseSpace, kFCFactPartial,    kFCFactPassed};
 
 // Every other reading of a text the judge of its reading weighs beside the
 // run's own, counted as the loader reads the text, in the same pass

@@ -535,6 +535,33 @@ void numberForm(FCRawSheetParser const& parser, wchar_t const* first, wchar_t co
         markThree(buffer, start, firstEnd, k, mark, form);
 }
 
+// Whether a rest of a number's text (up to its zero) holds a letter or a
+// digit: a word or a further number the number read leaves unread. The
+// rest of a date in double quotes ("2024-01-01" read as 2024) is left to
+// the title rules, as a cut number's is: a line of them names the lines
+// across it.
+bool saysMore(wchar_t const* rest)
+{
+    wchar_t const apart = *rest;
+    if (apart == L'-' || apart == L'/') {
+        wchar_t const* p = rest;
+        int runs = 0;
+        while (*p == apart && fcIsDigit(p[1]) && runs < 2) {
+            for (++p; fcIsDigit(*p); ++p) {
+            }
+            ++runs;
+        }
+        if (runs == 2 && p[0] == L'"' && p[1] == 0)
+            return false;
+    }
+    for (; *rest; ++rest) {
+        wchar_t c = *rest;
+        if (fcIsDigit(c) || (c < 0x80 ? (c | 0x20) >= L'a' && (c | 0x20) <= L'z' : iswalnum(static_cast<wint_t>(c))))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FCRawSheetParser::FCRawSheetParser()
@@ -717,6 +744,11 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     // separator at most: their form is found on the short road.
     if (form && (used < n || !readWhole(buffer, n, stops, decimalSeparator, thousandsSeparator, form)))
         numberForm(*this, first, buffer, n, used, stops, form);
+    // The one comparison of what the number took with the whole text: the
+    // rest kept past it, then what lies beyond the characters kept. Digits
+    // of other scripts are what the number rule passed over already.
+    if (form && !form->cut && !digits && !isOtherDigit(*stop))
+        form->partial = saysMore(buffer + used) || saysMore(p);
     return true;
 }
 

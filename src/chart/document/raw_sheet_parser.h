@@ -91,6 +91,12 @@ struct FCNumberForm {
     // as 156, "0.387" as 387, "1.5 1500" as 1.51500).
     bool looseMark = false;
     bool looseSpace = false;
+    // Past the number read, a letter or a digit stands in the rest of the
+    // text (the closing quotes, brackets, signs and symbols after it aside,
+    // and the digits of a cut number, which cut tells): the text says more
+    // than the number taken from it ("12abc", "10-20", "3/4", a line of
+    // fields "\"1\" \"Jan\" 120" read as one cell), which is read in part.
+    bool partial = false;
     int32_t marks = kFCMarksNone; // kFCMarks*
     wchar_t mark = 0;             // kFCMarksThree: the mark
     bool apostrophe = false;      // a mark between its digits is an apostrophe

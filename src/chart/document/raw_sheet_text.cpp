@@ -654,6 +654,7 @@ void judgeMagnitudes(FCLineMagnitudes const& m, int64_t* thousands, int64_t* dec
 struct LineCounts {
     int32_t m_line = 0;          // its number, from 0
     int m_cells = 0;             // cells that hold something other than a number
+    int m_wordsPast = 0;         // cells past the first that hold words (missing values' marks aside)
     int m_numbers = 0;           // numbers
     int m_ruleCharacters = 0;    // rule characters of its texts
     bool m_notRule = false;      // a date, or a text of other characters
@@ -732,6 +733,7 @@ public:
         m_held |= heldBit(column);
         m_endKind = kFCCellText;
         ++m_cells;
+        ++m_wordsPast;
         m_notRule = true;
         count(kFCFactWord, kFCPlaceInside, column, kFCCellText, 0, text, 0);
         m_facts->heldCharacters += held;
@@ -821,8 +823,26 @@ public:
                 appendDecoded(begin, shortEnd(begin, end), facts.repeatText);
             }
         }
+        // Words where values stand and no number: a line of no value. A
+        // rule and the first line repeated are lines of their own kinds,
+        // and so are the titles of a block after a line without a value.
+        if (line > 0 && m_numbers == 0 && m_wordsPast > 0 && !rule && !repeat && m_emptyFrom < 0) {
+            if (facts.wordLines < kFCWordLinesKept)
+                facts.wordLineAt[facts.wordLines] = line;
+            if (facts.wordLines++ == 0)
+                appendDecoded(begin, shortEnd(begin, end), facts.wordLineText);
+        }
         // The first line repeated (a page's top) starts no second table.
         secondTable(line, begin, end, value, cells, rule || repeat);
+        m_numbersSeen += m_numbers;
+        // The second table's own numbers, up to a line of values wider than
+        // its titles (the table it stands in goes on there).
+        if (facts.secondTable >= 0 && !facts.secondTableEnds) {
+            if (m_numbers > 0 && m_width > m_tableTitlesWidth)
+                facts.secondTableEnds = true;
+            else
+                facts.numbersInTable += m_numbers;
+        }
         // The last line of two cells or more, and the notes after it.
         if (cells >= 2) {
             facts.lastFull = line;
@@ -891,6 +911,8 @@ private:
             // now, as their last run.
             facts.secondTable = m_tableTitles;
             facts.secondTableText = m_tableText;
+            facts.secondTableTitles = line - 1;
+            facts.numbersAboveTable = m_numbersSeen;
             facts.valuelessBeforeTable = facts.valuelessLines - (line - 1 - m_tableTitles);
             facts.valuelessRunsBeforeTable = facts.valuelessRuns - 1;
         }
@@ -902,6 +924,7 @@ private:
         }
         if (m_emptyFrom >= 0 && cells >= 2 && m_numbers == 0 && !stray && facts.secondTable < 0) {
             m_tableTitles = m_emptyFrom;
+            m_tableTitlesWidth = m_width;
             m_tableText = ZBStringW();
             appendDecoded(begin, shortEnd(begin, end), m_tableText);
         }
@@ -996,7 +1019,7 @@ private:
         if ((line == 0) != (column == 0)) {
             bool period = scan && scan->words ? scan->period : FCRawSheet::isPeriod(kind, value, chars);
             bool number = !period && kind == kFCCellNumber && !form.cut && !form.looseMark && !form.looseSpace
-                          && passed == kFCPassedNothing;
+                          && !form.partial && passed == kFCPassedNothing;
             if (line == 0) {
                 ++(period ? m_facts->rowPeriods : m_facts->rowOthers);
                 m_facts->rowNumbers += number;
@@ -1028,8 +1051,10 @@ private:
             int rules = scan && scan->words ? scan->rules : FCRawSheet::ruleCharacters(chars);
             m_ruleCharacters += rules;
             m_notRule |= rules == 0;
-            if (!(scan && scan->words ? scan->missing : FCRawSheetParser::isMissingMark(chars)))
+            if (!(scan && scan->words ? scan->missing : FCRawSheetParser::isMissingMark(chars))) {
                 count(kFCFactWord, place, column, kind, value, text, 0);
+                m_wordsPast += column > 0;
+            }
         }
         if (chars && length >= 3) {
             // Fields of another reading glued into one.
@@ -1081,11 +1106,13 @@ private:
             groups(column, value, length);
         if (form.apostrophe)
             ++m_facts->apostropheNumbers;
-        if (form.cut || form.looseMark || form.looseSpace) {
+        if (form.cut || form.looseMark || form.looseSpace || form.partial) {
             if (form.dottedDate)
                 count(kFCFactDottedDate, place, column, kind, value, text, 0);
             else if (form.cut)
                 count(kFCFactCut, place, column, kind, value, text, 0);
+            if (form.partial)
+                count(kFCFactPartial, place, column, kind, value, text, 0);
             if (form.looseMark)
                 count(kFCFactLooseMark, place, column, kind, value, text, 0);
             if (form.looseSpace)
@@ -1242,6 +1269,8 @@ private:
     int32_t m_tableTitles = -1;
     ZBStringW m_tableText;
     double m_lastStart = NAN;    // the number of the first cell of the last line of a value (NaN: none)
+    int64_t m_numbersSeen = 0;   // the numbers of the lines before the line being read
+    int32_t m_tableTitlesWidth = 0; // the width of a second table's titles
     ZBTArray<FCLineMagnitudes> m_columns;
     uint8_t m_own;               // the reading's delimiters (Delimiters::own)
 };
@@ -1268,10 +1297,12 @@ enum : uint8_t {
     kFormDottedDate = 2,
     kFormLooseMark = 4,
     kFormLooseSpace = 8,
+    kFormPartial = 16,
 };
 
 // What the reading passed over (kFCPassed*) in the bits past kFormPassedShift.
-constexpr int kFormPassedShift = 4;
+constexpr int kFormPassedShift = 5;
+static_assert((kFCPassedBrackets << kFormPassedShift) <= 0xFF, "the passed bits fit the form's byte");
 
 uint8_t formBits(int32_t kind, FCNumberForm const& form, int32_t passed)
 {
@@ -1286,6 +1317,8 @@ uint8_t formBits(int32_t kind, FCNumberForm const& form, int32_t passed)
         bits |= kFormLooseMark;
     if (form.looseSpace)
         bits |= kFormLooseSpace;
+    if (form.partial)
+        bits |= kFormPartial;
     return bits;
 }
 
@@ -1846,12 +1879,12 @@ private:
             return;
         for (int f = 0; f < m_out->formatCount; ++f) {
             FCReadingSurvey::FormFacts& facts = m_out->whole.marked[t.d][f];
-            // As countBits counts: bits 0 to 3 facts 0 to 3, the passed
-            // bits together fact 4.
+            // As countBits counts: bits 0 to 4 facts 0 to 4, the passed
+            // bits together fact 5.
             for (unsigned rest = t.bits[f]; rest != 0;) {
                 int low = __builtin_ctz(rest);
-                int i = low < 4 ? low : 4;
-                rest &= low < 4 ? rest - 1 : 0u;
+                int i = low < kFormPassedShift ? low : kFormPassedShift;
+                rest &= low < kFormPassedShift ? rest - 1 : 0u;
                 facts.cells[i].count[t.place] += t.pending;
             }
         }
@@ -1901,12 +1934,12 @@ private:
     void countBits(FCReadingSurvey::FormFacts& facts, uint8_t bits, int place, int32_t column, Text const& text,
                    int f)
     {
-        // The set bits alone, lowest first: bits 0 to 3 are facts 0 to 3,
-        // the two passed bits together fact 4.
+        // The set bits alone, lowest first: bits 0 to 4 are facts 0 to 4,
+        // the passed bits together fact 5.
         for (unsigned rest = bits; rest != 0;) {
             int low = __builtin_ctz(rest);
-            int i = low < 4 ? low : 4;
-            rest &= low < 4 ? rest - 1 : 0u;
+            int i = low < kFormPassedShift ? low : kFormPassedShift;
+            rest &= low < kFormPassedShift ? rest - 1 : 0u;
             FCCellFact& fact = facts.cells[i];
             if (fact.count[place] != 0) {
                 ++fact.count[place];

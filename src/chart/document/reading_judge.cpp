@@ -344,6 +344,19 @@ FCReadFacts readingFacts(Context const& context, Surveyed const& surveyed, FCEdi
           &FCReadFacts::apostropheNumbers,
           &FCReadFacts::columnPeriods, &FCReadFacts::columnOthers, &FCReadFacts::columnNumbers})
         facts.*count += whole.*count - part.*count;
+    // Lines of words beyond the head, the first of them where the head has
+    // none (numbered in the text as given).
+    int64_t wordsBeyond = whole.wordLines - part.wordLines;
+    if (wordsBeyond > 0) {
+        if (facts.wordLines == 0) {
+            facts.wordLineText = whole.wordLineText;
+            // Those the head holds come first among the kept ones.
+            int64_t from = part.wordLines < kFCWordLinesKept ? part.wordLines : kFCWordLinesKept - 1;
+            for (int64_t i = 0; from + i < kFCWordLinesKept; ++i)
+                facts.wordLineAt[i] = whole.wordLineAt[from + i];
+        }
+        facts.wordLines += wordsBeyond;
+    }
     // The lines' magnitudes and widths are the whole text's: an edit
     // changes neither what its series hold nor which of its lines are
     // wider than the others.
@@ -605,7 +618,7 @@ FCEditList lineEdits(HeadScore const& scored, Context const& context, FCReading 
     // The lines an edit writes are written with the first of the load's
     // delimiters (';' where there is none).
     wchar_t delimiter = load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
-    FCEditList const lines = fcJudgeLineEdits(scored.sheet, delimiter, context.whole);
+    FCEditList const lines = fcJudgeLineEdits(scored.sheet, delimiter, context.whole, &scored.facts);
     return withBeyondEdits(context, scored.surveyed, lines);
 }
 
@@ -658,22 +671,24 @@ int const kStayingOrder[] = {
     kFCFaultSecondHeader,  kFCFaultShortHeader,     kFCFaultLongHeader,      kFCFaultSplitThousands,
     kFCFaultWideLines,     kFCFaultStartDelimiter,  kFCFaultEndDelimiter,    kFCFaultEmptyColumn,
     kFCFaultIndexColumn,   kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultDottedDates,
-    kFCFaultCutNumbers,    kFCFaultLooseMarks,      kFCFaultGluedNumbers,    kFCFaultTitlesOnly,
-    kFCFaultWordValues,    kFCFaultStockOrder,      kFCFaultLoneLines,       kFCFaultStockSeries,
-    kFCFaultOneValue,      kFCFaultOneCategory,     kFCFaultNegativeSlices,
+    kFCFaultCutNumbers,    kFCFaultPartCells,       kFCFaultLooseMarks,      kFCFaultGluedNumbers,
+    kFCFaultTitlesOnly,    kFCFaultWordValues,      kFCFaultWordLines,       kFCFaultStockOrder,
+    kFCFaultLoneLines,     kFCFaultStockSeries,     kFCFaultOneValue,        kFCFaultOneCategory,
+    kFCFaultNegativeSlices,
 };
 
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
-    kFCFaultBadBytes,      kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,
-    kFCFaultSecondHeader,  kFCFaultShortHeader,     kFCFaultLongHeader,      kFCFaultSplitThousands,
-    kFCFaultWideLines,     kFCFaultStartDelimiter,  kFCFaultEndDelimiter,    kFCFaultEmptyColumn,
-    kFCFaultIndexColumn,   kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,
+    kFCFaultBadBytes,      kFCFaultLineAbove,       kFCFaultHeaderDelimiter,  kFCFaultStrayLines,
+    kFCFaultSecondHeader,  kFCFaultShortHeader,     kFCFaultLongHeader,       kFCFaultSplitThousands,
+    kFCFaultWideLines,     kFCFaultStartDelimiter,  kFCFaultEndDelimiter,     kFCFaultEmptyColumn,
+    kFCFaultIndexColumn,   kFCFaultEmptyLines,      kFCFaultSplitQuotes,      kFCFaultCutNumbers,
     kFCFaultLooseMarks,    kFCFaultGroupsAsDecimals, kFCFaultDecimalsAsGroups, kFCFaultDottedDates,
-    kFCFaultGluedNumbers,  kFCFaultTitlesOnly,      kFCFaultWordValues,      kFCFaultTitleRow,
-    kFCFaultTitleColumn,   kFCFaultValueRow,        kFCFaultValueColumn,     kFCFaultDateSeries,
-    kFCFaultStockOrder,    kFCFaultLoneLines,       kFCFaultRecordsAcross,   kFCFaultStockSeries,
-    kFCFaultOneValue,      kFCFaultOneCategory,     kFCFaultNegativeSlices,  kFCFaultWordCells,
+    kFCFaultGluedNumbers,  kFCFaultTitlesOnly,      kFCFaultWordValues,       kFCFaultWordLines,
+    kFCFaultTitleRow,      kFCFaultTitleColumn,     kFCFaultValueRow,         kFCFaultValueColumn,
+    kFCFaultPartCells,     kFCFaultDateSeries,      kFCFaultStockOrder,       kFCFaultLoneLines,
+    kFCFaultRecordsAcross, kFCFaultStockSeries,     kFCFaultOneValue,         kFCFaultOneCategory,
+    kFCFaultNegativeSlices, kFCFaultWordCells,
 };
 
 // The first fault of order that score has and other, where given, has
@@ -718,6 +733,20 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
     // loader saw it.
     seen.lineForm = fault == kFCFaultEmptyLines ? shape.valuelessForm : evidence.form;
     seen.lineText = fault == kFCFaultEmptyLines && shape.valuelessText;
+    // Lines of words where values stand, where the text's reading keeps
+    // every one of them: removed by number, each run of them at once.
+    FCReadFacts const& facts = shape.facts;
+    if (fault == kFCFaultWordLines && facts.wordLines <= kFCWordLinesKept && facts.wordLines == evidence.count
+        && facts.wordLineAt[0] + 1 == evidence.line) {
+        for (int i = 0; i < facts.wordLines && seen.dropCount < kFCMaxEdits;) {
+            int run = 1;
+            while (i + run < facts.wordLines && facts.wordLineAt[i + run] == facts.wordLineAt[i] + run)
+                ++run;
+            seen.drops[seen.dropCount++] =
+                FCTextEdit{kFCEditDropLines, facts.wordLineAt[i] + 1, run, 0, kFCStrayNote, ZBStringW()};
+            i += run;
+        }
+    }
     return seen;
 }
 

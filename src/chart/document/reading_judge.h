@@ -104,6 +104,7 @@ enum FCReadingFault : int32_t {
     kFCFaultEmptyLines,    // lines without a value before or inside the table
     kFCFaultSplitQuotes,   // a cell in double quotes split at a delimiter it holds
     kFCFaultCutNumbers,    // numbers read up to a separator they hold
+    kFCFaultPartCells,     // cells read in part: a letter or a digit left after the number read
     kFCFaultLooseMarks,    // numbers whose thousands separator stands before no group of three digits
     kFCFaultGroupsAsDecimals, // a mark before three digits read as the decimal separator where the numbers
                               // beside it make it a thousands separator
@@ -113,6 +114,7 @@ enum FCReadingFault : int32_t {
     kFCFaultDottedDates,   // dates written with dots, read as numbers
     kFCFaultTitlesOnly,    // titles and no cell where values stand
     kFCFaultWordValues,    // words and no number where values stand
+    kFCFaultWordLines,     // lines where values stand that hold words and no number, among lines of values
     kFCFaultTitleRow,      // the first row holds titles and is read as values
     kFCFaultTitleColumn,   // the first column likewise
     kFCFaultValueRow,      // the first row holds values and is read as titles
@@ -138,6 +140,8 @@ enum : int32_t {
     kFCStraySecondTable = 4, // a second table, from the empty line before it to the end
     kFCStrayEmpty = 5,       // an empty line (a line without a value)
     kFCStrayAbove = 6,       // a line of one cell above the table
+    kFCStrayBlockAbove = 7,  // a block above the table (key and value lines) that holds fewer values than it
+    kFCStrayWordsBelow = 8,  // lines of words and no number below the table's last line of numbers (a source)
 };
 
 // An edit of the text that no option makes, as a warning words it. The

@@ -843,7 +843,7 @@ int linesAbove(FCRawSheet const& sheet)
 
 } // namespace
 
-FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole)
+FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FCReadFacts const* facts)
 {
     FCEditList edits;
     int rows = sheet.rowCount;
@@ -907,6 +907,23 @@ FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool who
         // none.
         bool secondTable = r > first && !dropped[end] && !rowHoldsNumbers(sheet, end) && end + 1 < limit
                            && rowHoldsNumbers(sheet, end + 1) && rowCells(sheet, end) >= 2;
+        // The block of the most values is the table: where it is the one
+        // below, every line above its titles goes.
+        if (secondTable && facts && facts->secondTableTitles == end && !facts->secondTableEnds
+            && facts->numbersInTable > facts->numbersAboveTable) {
+            // The edits of the lines above go with them.
+            FCEditList below;
+            for (int e = 0; e < edits.count; ++e) {
+                if (edits.edits[e].line == 0 || edits.edits[e].line > end + 1)
+                    below.add(edits.edits[e]);
+            }
+            edits = FCEditList();
+            addDrop(sheet, edits, dropped, 0, end, kFCStrayBlockAbove);
+            for (int e = 0; e < below.count; ++e)
+                edits.add(below.edits[e]);
+            r = end - 1;
+            continue;
+        }
         if (r > first && (notes || secondTable)) {
             addDrop(sheet, edits, dropped, r, -1, notes ? kFCStrayNote : kFCStraySecondTable);
             break;
@@ -925,6 +942,32 @@ FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool who
             notes = dropped[r] || rowCells(sheet, r) == 0 || isNoteRow(sheet, r);
         if (notes)
             addDrop(sheet, edits, dropped, below, -1, kFCStrayNote);
+    }
+
+    // Lines of words below the table's last line of numbers, each of two
+    // cells or more and no number (a source, a date of update): the
+    // table's values end above them.
+    int lastNumbers = -1;
+    for (int r = 0; r < limit; ++r) {
+        if (!dropped[r] && rowHoldsNumbers(sheet, r))
+            lastNumbers = r;
+    }
+    // Words past the first cell of row r (missing values' marks aside).
+    auto wordsPast = [&sheet](int r) {
+        for (int c = 1; c < sheet.storedCells(r); ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            Cell::ShortChars buffer;
+            if (cell.kind == kFCCellText && !FCRawSheetParser::isMissingMark(cell.textChars(buffer)))
+                return true;
+        }
+        return false;
+    };
+    if (whole && lastNumbers > first && lastNumbers + 1 < limit && !dropped[lastNumbers + 1]) {
+        bool words = true;
+        for (int r = lastNumbers + 1; r < limit && words; ++r)
+            words = dropped[r] || rowCells(sheet, r) == 0 || wordsPast(r);
+        if (words)
+            addDrop(sheet, edits, dropped, lastNumbers + 1, -1, kFCStrayWordsBelow);
     }
 
     // A second line of titles: the line after the first one kept holds
@@ -1057,7 +1100,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
     int columns = sheet.columnCount;
     if (rows == 0 || columns == 0)
         return score;
-    FCEditList const lineEdits = fcJudgeLineEdits(sheet, L';', form.whole);
+    FCEditList const lineEdits = fcJudgeLineEdits(sheet, L';', form.whole, form.facts);
     int width = commonWidth(sheet);
     int weightOfLine = kCell * (width > columns ? width : columns);
     for (int e = 0; e < lineEdits.count; ++e) {
@@ -1400,10 +1443,17 @@ void scoreFacts(FCReadingView const& view, FCChartTakes const& takes, FCReadingS
     else if (words > 0)
         add(kFCFaultWordCells, kCell * words, words, firstWord, true);
 
+    // Lines of words and no number among lines of values: series (or
+    // categories) of no value, each one a fault, whatever the other cells.
+    if (numbers > 0 && facts.wordLines > 0)
+        score.addLines(kFCFaultWordLines, kCell * facts.wordLines, facts.wordLines, facts.wordLineAt[0] + 1, 0,
+                       facts.wordLineText);
+
     if (fcIsPiePlotType(takes.plotType))
         cellFault(kFCFaultNegativeSlices, kFCFactNegative);
     cellFault(kFCFaultDottedDates, kFCFactDottedDate);
     cellFault(kFCFaultCutNumbers, kFCFactCut, view.otherFormat);
+    cellFault(kFCFaultPartCells, kFCFactPartial, view.otherFormat);
     cellFault(kFCFaultLooseMarks, kFCFactLooseMark, view.otherFormat);
     cellFault(kFCFaultGluedNumbers, kFCFactLooseSpace);
 

@@ -142,8 +142,12 @@ struct FCEditList {
 // the table, a first line written with another delimiter, rules, empty
 // lines, notes, a repeated first line, a second table, a second line of
 // titles. The delimiter is the one the load's lines are written with;
-// whole: the head holds the whole text (so its last lines are the table's).
-FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole);
+// whole: the head holds the whole text (so its last lines are the table's);
+// facts, where given, the reading's facts of the whole text: a second
+// table that holds more numbers than the lines above it is the table, and
+// those lines are the block above it.
+FCEditList fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole,
+                            FCReadFacts const* facts = nullptr);
 
 // How a head sheet was read, for the faults and edits of its fields.
 struct FCHeadForm {

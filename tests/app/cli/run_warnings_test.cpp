@@ -168,11 +168,8 @@ std::vector<Table> correctTables()
             if (row[c].size() > 3 && row[0] != "Region")
                 row[c].insert(row[c].size() - 3, " ");
     tables.back().spaced = true;
-    tables.push_back(seriesTable("units", "", {"Small", "Medium", "Large"}, kRegions, seed++));
-    for (auto& row : tables.back().cells)
-        for (size_t c = 1; c < row.size(); ++c)
-            if (row[0] != "Region")
-                row[c] += " kg";
+    // Units in the titles: a cell of a number and a unit is read in part.
+    tables.push_back(seriesTable("units", "", {"Small (kg)", "Medium (kg)", "Large (kg)"}, kRegions, seed++));
     tables.back().spaced = true;
     // Years as categories, read with -tc true down the first column.
     {
@@ -1125,6 +1122,68 @@ TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
                 }
             }
         }
+    }
+}
+
+// Every cell where values stand that its number reads in part (a word, a
+// further number or a quoted field after it) is named with its line, its
+// text and what it reads as, the count of such cells over the whole text,
+// whether or not an advice reads it, and every line where values stand of
+// words and no number by its line; the chart drawn is the one read. A
+// bank's block of keys above the table and a source below it are lines
+// the advice removes, and, followed, the table is read silently.
+TEST(DataWarnings, CellsReadInPartAndLinesOfWordsAreNamed)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    auto daysOf = [](int n) {
+        std::string text = "Day;Rent;Food\n";
+        for (int i = 1; i <= n; ++i)
+            text += std::to_string(i) + ";" + std::to_string(500 + i % 7) + ";" + std::to_string(20 + i % 9) + "\n";
+        return text;
+    };
+    std::string const days = daysOf(60);
+    std::string const fewDays = daysOf(12);
+    struct Case {
+        char const* name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string words;       // words the warning holds
+        std::string meantText;   // where not empty: its advice, followed, reads it silently
+        std::vector<std::string> meantOptions;
+    } const cases[] = {
+        {"units after the numbers", "Region;Small;Medium\nNorth;161 kg;314 kg\nSouth;309 kg;146 kg\n", {},
+         "(line 2, column 2: '161 kg' is read as 161; 3 more cells like it)", "", {}},
+        {"a range past line 40", days + "61;1.5-2.5;7\n", {"-sc"},
+         "(line 62, column 2: '1.5-2.5' is read as 1.5)", "", {}},
+        {"a mark the reader does not know", "Item;Cost\nRent;1\xC2\xB7" "200\nFood;450\n", {"-sc"},
+         "'1\xC2\xB7" "200' is read as 1", "", {}},
+        {"a line of words among lines of values", "Region;Jan;Feb\nNorth;12;15\nSouth;none;n/a\nEast;3;4\n", {},
+         "line 3 of the data file X, 'South;none;n/a', holds words and no number where values stand", "", {}},
+        {"a source below", fewDays + "Source;Eurostat\nUpdated;2024-01-15\n", {"-sc"},
+         "(no option reads it: remove every line from line 14 on)", fewDays, {"-sc", "-tc", "true"}},
+        {"a source below a long table", days + "Source;Eurostat\nUpdated;2024-01-15\n", {"-sc"},
+         "2 lines of the data file X hold words and no number where values stand, the first line 62, "
+         "'Source;Eurostat': they are read as categories of no value (no option reads it: remove lines 62 and 63)",
+         "", {}},
+        {"a bank's block above", "Account;DE44 5001\nOwner;John Smith\nPeriod;2024\n\n" + days, {"-sc"},
+         "(no option reads it: remove the first 4 lines)", days, {"-sc", "-tc", "true"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read read = readCommandLine("line", c.text, c.options, file);
+        ASSERT_TRUE(read.ok);
+        std::string warning = read.warning;
+        size_t at = warning.find(file);
+        if (at != std::string::npos)
+            warning.replace(at, file.size(), "X");
+        EXPECT_NE(warning.find(c.words), std::string::npos) << warning;
+        if (c.meantText.empty())
+            continue;
+        Read meant = readCommandLine("line", c.meantText, c.meantOptions, file);
+        ASSERT_EQ(meant.warning, "");
+        EXPECT_NE(followWarning(c.name, "line", c.text, c.options, meant.chart, file), kNoAdvice);
     }
 }
 

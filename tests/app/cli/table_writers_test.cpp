@@ -4,9 +4,11 @@
 // points, spaces, no-break spaces and apostrophes), the text of database
 // clients (columns aligned between bars and rules, a count of rows below),
 // markdown, data frames printed or saved with their index column, R's
-// table with a header a cell short, price downloads of five to seven
-// columns, a row of units under the titles, notes above and below the
-// table, missing values written as "#N/A" or "-", the minus sign of word
+// table with a header a cell short, R's write.table with its quoted texts
+// and row names, price downloads of five to seven columns, a row of units
+// under the titles, notes above and below the table, a bank's block of
+// keys and values above it, a source and a date of update below it,
+// missing values written as "#N/A" or "-", the minus sign of word
 // processors; for every chart kind. Each written table, read as the
 // command line reads it with the options a user gives (the style, and -sc
 // where the series are columns), is silent and gives the chart meant, or
@@ -387,6 +389,55 @@ Written priceDownload(Values const& t, int columns)
     return {out, {"-sc", "-d", ","}};
 }
 
+// R's write.table: every text in double quotes, the rows named "1", "2",
+// ... in a first column that the line of titles gives no title, cells set
+// apart by a space, a missing value NA.
+Written rWriteTable(Values const& t)
+{
+    if (t.paired || t.stock)
+        return {};
+    auto rows = cellsOf(t, NumberStyle{".", "", 2}, "NA");
+    std::string out;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string line = r == 0 ? "" : "\"" + std::to_string(r) + "\"";
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            std::string const& cell = rows[r][c];
+            bool text = r == 0 || c == 0;
+            line += (line.empty() ? "" : " ") + (text ? "\"" + cell + "\"" : cell);
+        }
+        out += line + "\n";
+    }
+    // Meant: the names as written, in their quotes (a title keeps them),
+    // under an empty corner.
+    auto meant = rows;
+    for (size_t r = 0; r < meant.size(); ++r)
+        for (size_t c = 0; c < meant[r].size(); ++c)
+            if ((r == 0) != (c == 0))
+                meant[r][c] = "\"" + meant[r][c] + "\"";
+    meant[0][0].clear();
+    Written w{out, userOptions(t)};
+    w.meantText = joinedCells(meant, ";");
+    return w;
+}
+
+// A bank's export: lines of a key and its value above the table, an empty
+// line between.
+Written bankBlock(Values const& t)
+{
+    Written w = spreadsheet(t, ";", NumberStyle{".", "", 2});
+    w.text = "Account;DE44 5001\nOwner;John Smith\nPeriod;2024\nCurrency;EUR\n\n" + w.text;
+    return w;
+}
+
+// A statistics office's download: the source and the date of the update
+// below the table, each a key and its value.
+Written sourceBelow(Values const& t)
+{
+    Written w = spreadsheet(t, ";", NumberStyle{".", "", 2});
+    w.text += "Source;Eurostat\nUpdated;2024-01-15\n";
+    return w;
+}
+
 struct NamedWriter {
     char const* name;
     Writer write;
@@ -440,6 +491,9 @@ NamedWriter const kWriters[] = {
     {"the minus sign U+2212", [](Values const& t) {
          return spreadsheet(t, ";", NumberStyle{".", "", 2, "\xE2\x88\x92"});
      }, true},
+    {"R's write.table", rWriteTable, false},
+    {"a bank's block above", bankBlock, false},
+    {"a source below", sourceBelow, false},
     {"a price download of 7 columns", [](Values const& t) { return priceDownload(t, 7); }, false},
     {"a price download of 6 columns", [](Values const& t) { return priceDownload(t, 6); }, false},
     {"a price download of 5 columns", [](Values const& t) { return priceDownload(t, 5); }, false},

@@ -497,10 +497,75 @@ TEST(RawSheetParser, AWordAfterANumberLeavesItsForm)
             EXPECT_EQ(form.mark, formFollowed.mark);
             EXPECT_EQ(form.apostrophe, formFollowed.apostrophe);
             EXPECT_EQ(memcmp(&form.marked, &formFollowed.marked, sizeof form.marked), 0);
+            // A word after the number is a rest read in part; a sign or a
+            // symbol after it changes nothing.
+            bool word = followed.back() == 'x' || followed.back() == 'g';
+            if (word && !formFollowed.cut) {
+                EXPECT_TRUE(formFollowed.partial);
+            }
+            if (!word) {
+                EXPECT_EQ(form.partial, formFollowed.partial);
+            }
         }
     }
     // Most of them read as numbers both ways.
     EXPECT_GT(forms, 8 * 3000 / 2);
+}
+
+// What the number takes of a cell is compared with the whole cell: a
+// letter or a digit left after it reads the cell in part, whatever stands
+// between (a closing quote, a mark the reader does not know, a dash, a
+// space); a cell read whole (quotes, brackets, signs and symbols around
+// the number aside), or cut at a separator, or of digits the rule passes
+// over, is not.
+TEST(RawSheetParser, ARestOfLettersOrDigitsReadsTheCellInPart)
+{
+    struct Case {
+        wchar_t const* text;
+        double value;
+        bool partial;
+        bool cut;
+    } const cases[] = {
+        {L"12abc", 12, true, false},
+        {L"\"1\" \"Jan\" 120 4", 1, true, false},
+        {L"1.5-2.5", 1.5, true, false},
+        {L"120 kg", 120, true, false},
+        {L"3 EUR", 3, true, false},
+        {L"1\u00B7500", 1, true, false},
+        {L"7 (est.)", 7, true, false},
+        {L"5%", 5, false, false},
+        {L"$5", 5, false, false},
+        {L"(120)", 120, false, false},
+        {L"5-", 5, false, false},
+        {L"\"12\"", 12, false, false},
+        {L"12 \u20AC", 12, false, false},
+        {L"1 500", 1500, false, false},
+        {L"\u20145", 5, false, false},
+        {L"1\u00BD", 1, false, false},
+        {L"1,019", 1, false, true},
+        {L"1.5.3", 1.5, false, true},
+    };
+    FCRawSheetParser parser;
+    parser.setSeparators(L'.', L' ');
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text '" << std::wstring(c.text) << "'");
+        double value = 0;
+        int32_t kind = 0;
+        FCNumberForm form;
+        parser.parseText(c.text, &value, &kind, nullptr, &form);
+        EXPECT_EQ(kind, NUMBER);
+        EXPECT_DOUBLE_EQ(value, c.value);
+        EXPECT_EQ(form.partial, c.partial);
+        EXPECT_EQ(form.cut, c.cut);
+    }
+    // Past the characters the number rule keeps, the rest is read too.
+    std::wstring longCell = L"4" + std::wstring(kFCNumberBufferChars + 20, L'%') + L"x";
+    double value = 0;
+    int32_t kind = 0;
+    FCNumberForm form;
+    parser.parseText(longCell.c_str(), &value, &kind, nullptr, &form);
+    EXPECT_EQ(kind, NUMBER);
+    EXPECT_TRUE(form.partial);
 }
 
 // The shortcut agrees with parseText on numbers as tools write them, well

@@ -176,6 +176,79 @@ TEST(RawSheetText, TheStartOfADateBeforeAFurtherFieldIsReadInPart)
     }
 }
 
+// Every cell where values stand is compared whole with what its number
+// took: over generated tables (cells of plain numbers, numbers in quotes,
+// brackets or with a symbol after them, numbers with a word, a range or a
+// quoted field after them, lines of words among lines of numbers), at
+// each delimiter, the loader counts exactly the cells read in part past
+// the title lines, the first of them by line and column, and the lines of
+// words and no number where values stand.
+TEST(RawSheetText, EveryCellReadInPartAndEveryLineOfWordsIsCounted)
+{
+    std::vector<std::string> const whole = {"\"12\"", "(7)", "5%", "$3", "4 \xE2\x82\xAC", "8-", "1 500", "n/a"};
+    std::vector<std::string> const partial = {"12abc", "1.5-2.5", "3 kg", "\"1\" \"Jan\" 9", "1\xC2\xB7" "500",
+                                              "7 (est.)"};
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (char delimiter : {';', '\t', '|'}) {
+        for (int table = 0; table < 40; ++table) {
+            int lines = 2 + static_cast<int>(next(60));
+            int columns = 2 + static_cast<int>(next(5));
+            std::string text = "Name";
+            for (int c = 1; c < columns; ++c)
+                text += delimiter + std::string("C") + std::to_string(c);
+            text += "\n";
+            int64_t expected = 0;
+            int64_t wordLines = 0;
+            int firstLine = -1, firstColumn = -1, firstWordLine = -1;
+            for (int l = 1; l < lines; ++l) {
+                bool words = next(12) == 0;
+                text += "R" + std::to_string(l);
+                for (int c = 1; c < columns; ++c) {
+                    std::string cell;
+                    if (words) {
+                        cell = c == 1 ? "none" : "-";
+                    } else if (next(6) == 0) {
+                        cell = partial[next(static_cast<uint32_t>(partial.size()))];
+                        if (expected++ == 0) {
+                            firstLine = l;
+                            firstColumn = c;
+                        }
+                    } else if (next(3) == 0) {
+                        cell = whole[next(static_cast<uint32_t>(whole.size()))];
+                    } else {
+                        cell = std::to_string(next(10000));
+                    }
+                    text += delimiter + cell;
+                }
+                text += "\n";
+                if (words && wordLines++ == 0)
+                    firstWordLine = l;
+            }
+            SCOPED_TRACE(text);
+            FCRawSheet sheet;
+            FCTextShape shape;
+            ZBStringW const delimiters(static_cast<wchar_t>(delimiter), 1);
+            ASSERT_TRUE(sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false, &shape));
+            FCCellFact const& fact = shape.facts.cells[kFCFactPartial];
+            EXPECT_EQ(fact.cells(true, true), expected);
+            FCFactCell const* first = fact.firstCell(true, true);
+            ASSERT_EQ(first != nullptr, expected > 0);
+            if (first) {
+                EXPECT_EQ(first->line, firstLine);
+                EXPECT_EQ(first->column, firstColumn);
+            }
+            EXPECT_EQ(shape.facts.wordLines, wordLines);
+            if (wordLines > 0) {
+                EXPECT_EQ(shape.facts.wordLineAt[0], firstWordLine);
+            }
+        }
+    }
+}
+
 // The cells whose reading passed over what changes their meaning, counted
 // as the text is loaded; those past the title lines the flags give, and
 // the first of them, for every pair of flags: the corner stands in both
