@@ -335,6 +335,39 @@ LineDifference compareLines(RgbPicture const& whole, RgbPicture const& thinned)
     return d;
 }
 
+// The whole path's scene and the thinned path's drawn by every output (our
+// picture, our player's drawing of the movie, rsvg-convert's drawing of the
+// SVG, the PDF's) and compared, each difference recorded under name and the
+// output's; same(output, difference) tells whether the two are alike. The
+// first output whose two differ fails, its pictures kept.
+template <class Same>
+void expectEveryOutputAlike(FGScene& wholeScene, FGScene& thinnedScene, std::string const& name, Same same)
+{
+    SceneDrawn before, after;
+    drawSceneEveryWay(wholeScene, kSceneWide, kSceneHigh, {0}, before);
+    drawSceneEveryWay(thinnedScene, kSceneWide, kSceneHigh, {0}, after);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    std::vector<std::pair<char const*, std::pair<RgbPicture const*, RgbPicture const*>>> const outputs = {
+        {"png", {&before.png, &after.png}},
+        {"movie", {&before.played[0], &after.played[0]}},
+        {"svg", {&before.svg, &after.svg}},
+        {"pdf", {&before.pdf, &after.pdf}}};
+    for (auto const& output : outputs) {
+        RgbPicture const& a = *output.second.first;
+        RgbPicture const& b = *output.second.second;
+        ASSERT_TRUE(a.ok() && b.ok()) << output.first << ": " << a.error << b.error;
+        LineDifference d = compareLines(a, b);
+        ::testing::Test::RecordProperty(name + "-" + output.first, d.report());
+        EXPECT_GT(d.linePixels, 1000u) << output.first;
+        if (!same(std::string(output.first), d)) {
+            ADD_FAILURE() << output.first << ": " << d.report() << "; pictures kept in "
+                          << zbKeepPictures({{"whole", &a}, {"thinned", &b}});
+            return;
+        }
+    }
+}
+
 } // namespace
 
 // The path of 5,000 values across 360 pixels (some 14 a pixel column),
@@ -374,33 +407,17 @@ TEST_F(LineThinning, ThinnedPathDrawsAsTheWholePathInEveryOutput)
             }
             if (HasFatalFailure())
                 return;
-            SceneDrawn before, after;
-            drawSceneEveryWay(wholeScene, kSceneWide, kSceneHigh, {0}, before);
-            drawSceneEveryWay(thinnedScene, kSceneWide, kSceneHigh, {0}, after);
+            expectEveryOutputAlike(wholeScene, thinnedScene, kind + "-" + std::to_string(width),
+                                   [&](std::string const& output, LineDifference const& d) {
+                                       bool const ours = output == "png" || output == "movie";
+                                       return ours && width ? d.largest == 0
+                                                            : d.largest < 128
+                                                                  && double(d.beyondQuarter)
+                                                                         <= 0.01 * double(d.linePixels)
+                                                                  && std::fabs(d.inkShare - 1.0) <= 0.03;
+                                   });
             if (HasFatalFailure())
                 return;
-            std::vector<std::pair<char const*, std::pair<RgbPicture const*, RgbPicture const*>>> const outputs = {
-                {"png", {&before.png, &after.png}},
-                {"movie", {&before.played[0], &after.played[0]}},
-                {"svg", {&before.svg, &after.svg}},
-                {"pdf", {&before.pdf, &after.pdf}}};
-            for (auto const& output : outputs) {
-                RgbPicture const& a = *output.second.first;
-                RgbPicture const& b = *output.second.second;
-                ASSERT_TRUE(a.ok() && b.ok()) << output.first << ": " << a.error << b.error;
-                LineDifference d = compareLines(a, b);
-                RecordProperty(kind + "-" + std::to_string(width) + "-" + output.first, d.report());
-                EXPECT_GT(d.linePixels, 1000u) << output.first;
-                bool const ours = std::string(output.first) == "png" || std::string(output.first) == "movie";
-                bool const same = ours && width ? d.largest == 0
-                                       : d.largest < 128 && double(d.beyondQuarter) <= 0.01 * double(d.linePixels)
-                                             && std::fabs(d.inkShare - 1.0) <= 0.03;
-                if (!same) {
-                    ADD_FAILURE() << output.first << ": " << d.report() << "; pictures kept in "
-                                  << zbKeepPictures({{"whole", &a}, {"thinned", &b}});
-                    return;
-                }
-            }
         }
     }
 }
@@ -493,29 +510,14 @@ TEST_F(LineThinning, GappyPathDrawsAsTheWholePathInEveryOutput)
             strokedScene(thinnedScene, thinned, width);
             if (HasFatalFailure())
                 return;
-            SceneDrawn before, after;
-            drawSceneEveryWay(wholeScene, kSceneWide, kSceneHigh, {0}, before);
-            drawSceneEveryWay(thinnedScene, kSceneWide, kSceneHigh, {0}, after);
+            expectEveryOutputAlike(wholeScene, thinnedScene, kind + "-" + gaps,
+                                   [](std::string const&, LineDifference const& d) {
+                                       return d.largest < 128
+                                              && double(d.beyondQuarter) <= 0.01 * double(d.linePixels)
+                                              && (std::fabs(d.inkShare - 1.0) <= 0.03 || d.columnInk < 0.5);
+                                   });
             if (HasFatalFailure())
                 return;
-            std::vector<std::pair<char const*, std::pair<RgbPicture const*, RgbPicture const*>>> const outputs = {
-                {"png", {&before.png, &after.png}},
-                {"movie", {&before.played[0], &after.played[0]}},
-                {"svg", {&before.svg, &after.svg}},
-                {"pdf", {&before.pdf, &after.pdf}}};
-            for (auto const& output : outputs) {
-                RgbPicture const& a = *output.second.first;
-                RgbPicture const& b = *output.second.second;
-                ASSERT_TRUE(a.ok() && b.ok()) << output.first << ": " << a.error << b.error;
-                LineDifference d = compareLines(a, b);
-                RecordProperty(kind + "-" + gaps + "-" + output.first, d.report());
-                EXPECT_GT(d.linePixels, 1000u) << output.first;
-                if (!(d.largest < 128 && double(d.beyondQuarter) <= 0.01 * double(d.linePixels)
-                      && (std::fabs(d.inkShare - 1.0) <= 0.03 || d.columnInk < 0.5))) {
-                    ADD_FAILURE() << output.first << ": " << d.report() << "; pictures kept in "
-                                  << zbKeepPictures({{"whole", &a}, {"thinned", &b}});
-                }
-            }
         }
     }
 }
