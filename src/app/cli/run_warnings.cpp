@@ -318,6 +318,12 @@ ZBStringW dropRulesText(ZBStringW const& sample)
 
 wchar_t const kDropRepeatsText[] = L"remove every line after the first that repeats the first line";
 wchar_t const kShiftHeaderText[] = L"put a delimiter before the first cell of the first line";
+// A first line a title short or long: where the title is missing or too
+// many no cell tells, and either mend moves titles over other values.
+wchar_t const kTitleMissing[] = L"a title is missing at the start or at the end of the first line: put a delimiter "
+                                L"before its first cell, or write the missing title after its last";
+wchar_t const kTitleTooMany[] = L"a title is too many at the start or at the end of the first line: remove its first "
+                                L"cell or its last";
 
 // The delimiters at a line's start or end as the edits name them, every
 // one of them: "every ';'", "the spaces", "the tabs".
@@ -543,12 +549,12 @@ ZBStringW faultText(FCReading const& reading, ZBStringW const& source, FCFaultSe
                          L"first is read as titles: the second is read as a %s of zeros",
                          static_cast<int>(seen.count), from, reading.seriesInRows ? L"series" : L"category");
     case kFCFaultShortHeader:
-        return zbFormatW(L"the first row of %s holds a cell fewer than the rows below it, so its titles stand one "
-                         L"column left of their values, and %s is taken for the top-left cell",
+        return zbFormatW(L"the first row of %s holds a cell fewer than the rows below it, so a column has no "
+                         L"title, and %s is taken for the top-left cell",
                          from, shown(seen.sample).getChars());
     case kFCFaultLongHeader:
-        return zbFormatW(L"the first row of %s holds a cell more than the rows below it, starting with %s, so its "
-                         L"titles stand one column right of their values",
+        return zbFormatW(L"the first row of %s holds a cell more than the rows below it, starting with %s, so a "
+                         L"title has no column",
                          from, shown(seen.sample).getChars());
     case kFCFaultSplitThousands:
         if (seen.count > 1)
@@ -726,8 +732,8 @@ Named const kFixedHints[] = {
     {kFCFaultQuotedBreaks, L"write every cell on one line"},
     {kFCFaultHeaderDelimiter, L"write the first line with the delimiter of the lines below it"},
     {kFCFaultSecondHeader, L"write the two lines of names as one"},
-    {kFCFaultShortHeader, kShiftHeaderText},
-    {kFCFaultLongHeader, L"remove the first cell of the first line"},
+    {kFCFaultShortHeader, kTitleMissing},
+    {kFCFaultLongHeader, kTitleTooMany},
     {kFCFaultSplitThousands, L"quote the numbers or write them without ','"},
     {kFCFaultStartDelimiter, L"remove the delimiters at the start of every line"},
     {kFCFaultEndDelimiter, L"remove the delimiters at the end of every line"},
@@ -819,6 +825,29 @@ ZBStringW stayingHint(FCJudgement const& judgement)
     }
 }
 
+// The edits a judgement names beside the reading as drawn, none advised
+// alone, as alternatives: a first line a title short or long by where the
+// title is missing or too many.
+ZBStringW namedMends(FCJudgement const& judgement)
+{
+    ZBStringW parts[kFCMaxEdits];
+    FCTextEdit rest[kFCMaxEdits];
+    int n = 0;
+    int others = 0;
+    for (int i = 0; i < judgement.namedCount; ++i) {
+        FCTextEdit const& edit = judgement.named[i];
+        if (edit.kind == kFCEditShiftHeader)
+            parts[n++] = ZBStringW(kTitleMissing);
+        else if (edit.kind == kFCEditDropHeaderCell)
+            parts[n++] = ZBStringW(kTitleTooMany);
+        else
+            rest[others++] = edit;
+    }
+    if (others > 0)
+        parts[n++] = editText(rest, others, judgement.best.options);
+    return joined(parts, n, L"; or ");
+}
+
 // The two readings of a first line that reads both ways, as a message
 // names them: the flag, and what each draws.
 ZBStringW rivalText(ZBStringW const& source, FCJudgement const& judgement, bool afterAdvice)
@@ -868,6 +897,14 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
                          from);
     default:
         break;
+    }
+    if (judgement.namedCount > 0) {
+        // Every mend moves, removes, splits, merges or copies values: none
+        // is advised alone, and the chart stands as drawn.
+        ZBStringW what = faultText(fcGenReadingOfCmdLine(record), source, judgement.found, takes, judgement);
+        return zbFormatW(L"%s: drawn as read (%s); a mend moves values under other titles or takes numbers away, "
+                         L"so none is advised alone: %s",
+                         what.getChars(), drawnCounts(judgement.best).getChars(), namedMends(judgement).getChars());
     }
     FCAdvisedReading advice = judgement.best;
     // The flag of a line that reads both ways is named with the two

@@ -1399,6 +1399,37 @@ FCJudgement plainJudgement(FCReading const& run, FCChartTakes const& takes)
     return judgement;
 }
 
+// A judgement whose readings need an edit that does not keep every value
+// under its title (fcEditKeepsTitles) advises none of them: the run's
+// reading stands as drawn, and every such edit is named beside what was
+// found, for the user to choose.
+FCJudgement withheld(FCJudgement const& judged, Reading const& current, FCReading const& run)
+{
+    FCJudgement own = judged;
+    for (FCAdvisedReading const* r : {&judged.best, &judged.rival}) {
+        for (int i = 0; i < r->editCount; ++i) {
+            FCTextEdit const& edit = r->edits[i];
+            bool known = false;
+            for (int k = 0; k < own.namedCount; ++k)
+                known = known || (own.named[k].kind == edit.kind && own.named[k].column == edit.column);
+            if (!fcEditKeepsTitles(edit) && !known && own.namedCount < kFCMaxEdits)
+                own.named[own.namedCount++] = edit;
+        }
+    }
+    if (own.namedCount == 0)
+        return judged;
+    // The run's reading as drawn: its options, no edit.
+    own.best = adviceOf(current, run);
+    own.best.editCount = 0;
+    own.best.options.titlesInFirstRow = -1;
+    own.best.options.titlesInFirstColumn = -1;
+    own.rivalLine = 0;
+    own.rival = FCAdvisedReading();
+    own.rivalSample = ZBStringW();
+    own.stays = FCFaultSeen();
+    return own;
+}
+
 FCJudgement judge(Context const& context, bool check)
 {
     FCReading const& run = context.run;
@@ -1522,7 +1553,7 @@ FCJudgement judge(Context const& context, bool check)
                           ? withRival(judged, b)
                           : !check || checked(context, judged.best, judged.stays.fault);
         if (passed)
-            return judged;
+            return withheld(judged, current, run);
         rejected = true;
     }
     // The run's own reading stands where no checked reading is better;
@@ -1542,7 +1573,7 @@ FCJudgement judge(Context const& context, bool check)
     if (own.found.fault != kFCFaultNone && own.found.fault != kFCFaultBadBytes)
         return own;
     FCJudgement both = own;
-    return withRival(both, current) ? both : own;
+    return withRival(both, current) ? withheld(both, current, run) : own;
 }
 
 // The characters an advice's removal of the first line's first cell takes,

@@ -144,6 +144,12 @@ enum : int32_t {
     kFCStrayWordsBelow = 8,  // lines of words and no number below the table's last line of numbers (a source)
 };
 
+// Why a column is removed (FCTextEdit::reason of kFCEditDropColumn): 0, a
+// column empty in every line.
+enum : int32_t {
+    kFCColumnOfNumbers = 1, // a column that holds numbers: an index, a download's columns the chart does not draw
+};
+
 // An edit of the text that no option makes, as a warning words it. The
 // edits of a judgement are made in their order, each on the text the ones
 // before it left; lines are numbered from 1 in the text as given, columns
@@ -172,7 +178,7 @@ struct FCTextEdit {
     int32_t line = 0;   // kFCEditDropLines, kFCEditReplaceLines: the first line (from 1)
     int32_t count = 0;  // their lines; -1: to the end
     int32_t column = 0; // kFCEditDropColumn: the column (from 1)
-    int32_t reason = 0; // the edits that remove lines: why (kFCStray*); 0 for the others
+    int32_t reason = 0; // the edits that remove lines: why (kFCStray*); of a column: kFCColumnOf*; 0 for the others
     // kFCEditReplaceLines: the line to write; kFCEditDropLines,
     // kFCEditDropRules: the first line removed that is not empty;
     // kFCEditDropColumn: the column's first cell; kFCEditDropHeaderCell:
@@ -182,6 +188,14 @@ struct FCTextEdit {
     // delimiter the quotes were written for.
     ZBStringW text;
 };
+
+// Whether an edit keeps every value under its title: it removes no number
+// (lines or columns that hold none where a value stands), moves no cell to
+// another title, and neither splits, merges nor copies a number (a cell
+// written on one line, the tab save). Only such an edit may be advised
+// alone; any other is named beside the reading as drawn, with every edit
+// that could mend the same fact, for the user to choose.
+bool fcEditKeepsTitles(FCTextEdit const& edit);
 
 // The most edits a reading asks for (and that name the lines a fault
 // names, FCFaultSeen::drops).
@@ -299,6 +313,12 @@ struct FCJudgement {
     // lowest price in the best reading; -1 where none does.
     int32_t highLine = -1;
     int32_t lowLine = -1;
+
+    // Edits that could mend what was found and that are not advised alone
+    // (fcEditKeepsTitles): a reading needed one of them, so the run's own
+    // reading (best) stands and these are named beside it.
+    FCTextEdit named[kFCMaxEdits];
+    int32_t namedCount = 0;
 
     // Whether the judgement names an option, an edit or a second reading.
     bool advises() const { return best.changes() || rivalLine != 0; }

@@ -751,7 +751,8 @@ void stockEdits(FCRawSheet const& sheet, FCEditList& edits)
                         continue;
                     for (int c = n - 1; c >= 0; --c) {
                         if (c != i && c != j && c != k && c != l)
-                            edits.add(kFCEditDropColumn, c + 2, sheet.cellAt(0, c + 1)->text());
+                            edits.add(FCTextEdit{kFCEditDropColumn, 0, 0, c + 2, kFCColumnOfNumbers,
+                                                 sheet.cellAt(0, c + 1)->text()});
                     }
                     return;
                 }
@@ -1061,7 +1062,7 @@ FCEditList fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form)
                  && ((titles && (counted >= 2 || (emptyCorner && first == 0) || (quotedCorner && first == 1)))
                      || (counted >= 2 && (quotedCorner || (emptyCorner && (form.spaces || form.pairs)))));
     if (index) {
-        edits.add(kFCEditDropColumn, 1, corner.text());
+        edits.add(FCTextEdit{kFCEditDropColumn, 0, 0, 1, kFCColumnOfNumbers, corner.text()});
         return edits;
     }
     // The first row's width, and numbers split at the spaces between their

@@ -262,7 +262,67 @@ bool isLineEdit(int kind)
            || kind == kFCEditDropRepeats;
 }
 
+// Each edit kind, and whether it keeps every value under its title.
+struct EditKind {
+    int32_t kind;
+    bool keepsTitles;
+};
+EditKind const kEditKinds[] = {
+    {kFCEditDropLines, true},      // as its reason says (fcEditKeepsTitles)
+    {kFCEditReplaceLines, true},   // a cell or the titles written on one line
+    {kFCEditGlueGroups, false},    // merges the pieces of numbers
+    {kFCEditDropColumn, true},     // as its reason says
+    {kFCEditDropFirstField, true}, // an empty first column
+    {kFCEditDropLastField, true},  // an empty last column
+    {kFCEditDropHeaderCell, true}, // a title removed moves every title after it (fcEditKeepsTitles)
+    {kFCEditShiftHeader, false},   // moves every title to the column after
+    {kFCEditShareX, false},        // copies the X values
+    {kFCEditTabSave, true},        // the same cells, other delimiters
+    {kFCEditDropRules, true},
+    {kFCEditDropRepeats, true},
+};
+
+// Why lines are removed, and whether removing them keeps every value:
+// lines that hold no value of the table do; a second table or a block
+// above holds numbers of its own.
+EditKind const kStrayKinds[] = {
+    // A note of one cell (a count of rows); one of several cells and a
+    // number is never removed (FCLineEditor::keepsValues).
+    {kFCStrayRule, true},        {kFCStrayNote, true},
+    {kFCStrayRepeat, true},      {kFCStraySecondTable, false}, {kFCStrayEmpty, true},
+    {kFCStrayAbove, true},       {kFCStrayBlockAbove, false},  {kFCStrayWordsBelow, true},
+};
+
+bool keepsOf(EditKind const* kinds, size_t count, int32_t kind)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (kinds[i].kind == kind)
+            return kinds[i].keepsTitles;
+    }
+    return false;
+}
+
 } // namespace
+
+bool fcEditKeepsTitles(FCTextEdit const& edit)
+{
+    if (!keepsOf(kEditKinds, sizeof kEditKinds / sizeof kEditKinds[0], edit.kind))
+        return false;
+    if (edit.kind == kFCEditDropColumn)
+        return edit.reason != kFCColumnOfNumbers;
+    // A first cell of marks alone ('#') is no title: removing it moves
+    // none.
+    if (edit.kind == kFCEditDropHeaderCell) {
+        for (int i = 0; i < edit.text.getLength(); ++i) {
+            if (std::iswalnum(static_cast<wint_t>(edit.text.getChars()[i])))
+                return false;
+        }
+        return true;
+    }
+    if (edit.kind != kFCEditDropLines || edit.reason == 0)
+        return true;
+    return keepsOf(kStrayKinds, sizeof kStrayKinds / sizeof kStrayKinds[0], edit.reason);
+}
 
 int FCRawSheet::tabSavedLine(wchar_t const* chars, int length, wchar_t delimiter, wchar_t* out)
 {

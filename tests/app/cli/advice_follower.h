@@ -586,6 +586,8 @@ enum Outcome {
     kClosedByEdit,    // one warning that no option reads it, whose edit and options give it
     kBothWays,        // one warning naming two readings, one of which gives it
     kNoAdvice,        // one warning that says what is wrong and what to change, which no test makes
+    kNamedMends,      // one warning that names the fact, the chart as drawn and edits of which none is advised
+                      // alone: each moves, removes, splits, merges or copies values
 };
 
 // Reads text with options as the command line does and follows its
@@ -604,6 +606,17 @@ inline Outcome followWarning(std::string const& label, std::string const& style,
     }
     EXPECT_EQ(read.warning.find('\n'), std::string::npos) << label;
     FCJudgement const j = read.judgement;
+    if (j.namedCount > 0) {
+        // Nothing is advised: the fact and the chart as drawn are named,
+        // with mends none of which keeps every value under its title.
+        EXPECT_FALSE(j.advises()) << label << ": " << read.warning;
+        for (int i = 0; i < j.namedCount; ++i)
+            EXPECT_FALSE(fcEditKeepsTitles(j.named[i])) << label << ": " << read.warning;
+        EXPECT_NE(read.warning.find("none is advised alone"), std::string::npos) << label << ": " << read.warning;
+        EXPECT_EQ(read.warning.find("no option reads it"), std::string::npos) << label << ": " << read.warning;
+        EXPECT_EQ(read.chart, readCommandLine(style, text, options, file).chart) << label;
+        return kNamedMends;
+    }
     if (!j.advises() && j.stays.fault != kFCFaultStockOrder)
         return kNoAdvice;
     std::vector<FCAdvisedReading> readings{j.best};
@@ -612,6 +625,9 @@ inline Outcome followWarning(std::string const& label, std::string const& style,
     bool meant = false;
     bool noOption = j.best.editCount > 0 || j.stays.fault != kFCFaultNone;
     for (FCAdvisedReading const& reading : readings) {
+        // Only an edit that keeps every value under its title is advised.
+        for (int i = 0; i < reading.editCount; ++i)
+            EXPECT_TRUE(fcEditKeepsTitles(reading.edits[i])) << label << ": " << read.warning;
         std::vector<std::string> advised = applyAdvice(options, reading);
         EXPECT_TRUE(namesOptions(read.warning, options, advised)) << label << ": " << read.warning;
         if (reading.editCount > 0 || j.stays.fault != kFCFaultNone) {
@@ -640,7 +656,7 @@ inline Outcome followWarning(std::string const& label, std::string const& style,
 
 // The counts of the outcomes, as a test prints them.
 struct Outcomes {
-    int counts[5] = {};
+    int counts[6] = {};
 
     void add(Outcome outcome) { ++counts[outcome]; }
     std::string text() const
@@ -648,7 +664,8 @@ struct Outcomes {
         return "silent and right " + std::to_string(counts[kSilentRight]) + ", warned and closed by options "
                + std::to_string(counts[kClosedByOptions]) + ", warned with an edit " + std::to_string(counts[kClosedByEdit])
                + ", named both ways " + std::to_string(counts[kBothWays]) + ", left with no advice "
-               + std::to_string(counts[kNoAdvice]);
+               + std::to_string(counts[kNoAdvice]) + ", named with mends none advised alone "
+               + std::to_string(counts[kNamedMends]);
     }
 };
 

@@ -2959,13 +2959,15 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
          {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "has 6 series"},
         // A price download of several days: no option reads it, and none is
         // named (runs of spaces once read each day as one glued cell); the
-        // columns to remove are.
+        // columns to remove are named beside the chart as drawn, not
+        // advised: they hold numbers.
         {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-02-01,100.00,102.63,99.70,102.17,101.14,4883235\n"
          "2024-02-02,102.17,103.50,101.20,103.10,102.06,5123400\n2024-02-05,103.10,104.00,102.00,102.50,101.47,"
          "4011200\n2024-02-06,102.50,103.20,100.90,101.30,100.28,3990100\n2024-02-07,101.30,102.00,100.10,101.90,"
          "100.88,3870000\n",
          {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {},
-         "has 6 series (no option reads it: remove columns 6 and 7 of every line ('Adj Close' and 'Volume'))\n"},
+         "has 6 series: drawn as read (6 series of 5 categories); a mend moves values under other titles or takes "
+         "numbers away, so none is advised alone: remove columns 6 and 7 of every line ('Adj Close' and 'Volume')\n"},
         {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-s", samples + "stock.kcs"},
          {"-sc", "-s", samples + "stock.kcs"}, "-sc reads each column as a series"},
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "pie.kcs"}, {}, "drawn as slices of their size"},
@@ -5031,6 +5033,10 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
         {"The Disk is Full", kBatch, {"41", "0", "1;2;3", "52", "png", "56", "{W}/d.png"}, "", fullDisk},
         {"-sc reads each column as a series: 1 series of 4 categories", kCommandLine,
          {"-s", samples + "line.kcs", "-n", "Jan;1\\nFeb;2\\nMar;3\\nApr;4", "-o", "{W}/c.png"}},
+        {"drawn as read (3 series of 4 categories)", kCommandLine,
+         {"-sc", "-n", "Region;Q1;Q2\\nNorth;10;12;22\\nSouth;11;13;24\\nEast;9;14;23", "-o", "{W}/c.png"}},
+        {"a title is missing at the start or at the end of the first line", kCommandLine,
+         {"-sc", "-n", "Region;Q1;Q2\\nNorth;10;12;22\\nSouth;11;13;24\\nEast;9;14;23", "-o", "{W}/c.png"}},
         {"remove columns 6 and 7 of every line ('Adj Close' and 'Volume')", kCommandLine,
          {"-s", samples + "stock.kcs", "-sc", "-d", ",", "-n",
           "Date,Open,High,Low,Close,Adj Close,Volume\\n2024-01-02,10,12,9,11,11,1000\\n"

@@ -987,7 +987,7 @@ TEST(DataWarnings, EachWarningNamesTheReadingItDescribes)
         {"a second table below an empty line", "column",
          "Month;Sales\nJan;100\nFeb;120\nMar;130\n\nRegion;Units\nNorth;5\nSouth;7\n", {"-sc"},
          {"(a second table, such as 'Region;Units')",
-          "(no option reads it: move every line from line 5 on, a second table, to a file of its own)"},
+          "none is advised alone: move every line from line 5 on, a second table, to a file of its own"},
          {"remove every line"}},
         // A line of numbers an advice reads as names is named both ways.
         {"store numbers before their months", "column", "Store,Jan,Feb\n101,12,15\n102,9,14\n103,8,9\n", {},
@@ -1082,7 +1082,7 @@ TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
             std::string label = std::to_string(rows) + " rows, a second table of "
                                 + (second == narrower ? "two" : "three") + " columns";
             Outcome outcome = followWarning(label + " below", "column", first + second, {}, wanted, file);
-            EXPECT_EQ(outcome, kClosedByEdit) << label;
+            EXPECT_EQ(outcome, kNamedMends) << label;
             // Inside the table: after its second row, about the head's end
             // and in its middle. The first line repeated there after an
             // empty line (a page's top) is no second table: it is named as
@@ -1122,6 +1122,43 @@ TEST(DataWarnings, ASecondTableIsMovedWholeAndNoLineOfTheFirstGoesWithIt)
                 }
             }
         }
+    }
+}
+
+// A first line a title short, where the title may be missing at either
+// end (a total column without a title, decimal commas in a comma text):
+// the fact is named with both mends and the chart as drawn, and nothing
+// is advised, since either mend moves every title over other values.
+TEST(DataWarnings, ATitleShortAtEitherEndIsNamedWithBothMendsAndNoAdvice)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    struct Case {
+        char const* name;
+        std::string text;
+        char const* drawn;
+    } const cases[] = {
+        {"a total column without a title", "Region,Q1,Q2\nNorth,10,12,22\nSouth,11,13,24\nEast,9,14,23\n",
+         "drawn as read (3 series of 4 categories)"},
+        {"decimal commas in a comma text", "Item,Price\nTea,3,50\nCoffee,4,20\nCake,2,80\n",
+         "drawn as read (2 series of 4 categories)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read read = readCommandLine("column", c.text, {"-sc", "-d", ","}, file);
+        ASSERT_TRUE(read.ok);
+        EXPECT_NE(read.warning.find("holds a cell fewer than the rows below it"), std::string::npos) << read.warning;
+        EXPECT_NE(read.warning.find(c.drawn), std::string::npos) << read.warning;
+        EXPECT_NE(read.warning.find("none is advised alone: a title is missing at the start or at the end of the "
+                                    "first line: put a delimiter before its first cell, or write the missing title "
+                                    "after its last"),
+                  std::string::npos)
+            << read.warning;
+        EXPECT_EQ(read.warning.find("no option reads it"), std::string::npos) << read.warning;
+        EXPECT_FALSE(read.judgement.advises());
+        // The chart is the one read: nothing is changed before it is drawn.
+        EXPECT_EQ(read.chart, readCommandLine("column", c.text, {"-sc", "-d", ","}, file).chart);
     }
 }
 
@@ -1168,7 +1205,9 @@ TEST(DataWarnings, CellsReadInPartAndLinesOfWordsAreNamed)
          "'Source;Eurostat': they are read as categories of no value (no option reads it: remove lines 62 and 63)",
          "", {}},
         {"a bank's block above", "Account;DE44 5001\nOwner;John Smith\nPeriod;2024\n\n" + days, {"-sc"},
-         "(no option reads it: remove the first 4 lines)", days, {"-sc", "-tc", "true"}},
+         "drawn as read (3 series of 65 categories); a mend moves values under other titles or takes numbers away, "
+         "so none is advised alone: remove the first 4 lines",
+         days, {"-sc", "-tc", "true"}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1183,6 +1183,13 @@ Outcome follow(Instance const& t, std::string const& file, bool batch = true)
             return fail("the warning does not name what to write anew (\"" + t.named + "\"): " + warning);
         return kNamed;
     }
+    if (warning.find("none is advised alone") != std::string::npos) {
+        // Every mend would move, remove, split, merge or copy values: the
+        // fact and the chart as drawn are named, and no option.
+        if (warning.find(": drawn as read (") == std::string::npos || warning.find(" -") != std::string::npos)
+            return fail("a mend named without the chart as drawn, or beside an option: " + warning);
+        return kNamed;
+    }
     worded::Advice advice = worded::adviceOf(warning);
     if (!advice.unfollowable.empty())
         return fail("the warning cannot be followed (" + advice.unfollowable + "): " + warning);

@@ -115,8 +115,6 @@ TEST(ReadingJudge, MistakesGetAdviceWhoseReadingIsSilent)
          kFCFaultCutNumbers, kFCEditNone},
         {"a title line above", L"Sales report 2024\nRegion;Jan;Feb\nNorth;12;15\nSouth;9;14\n", kFCPlotColumn,
          kFCFaultLineAbove, kFCEditDropLines},
-        {"a header a cell short", L"Jan;Feb;Mar\nNorth;10;20;30\nSouth;15;25;35\n", kFCPlotColumn,
-         kFCFaultShortHeader, kFCEditShiftHeader},
         {"a '#' header", L"# x y\n1 2.5\n2 4.1\n3 6.3\n", kFCPlotLine, kFCFaultSpaces, kFCEditDropHeaderCell},
     };
     for (Case const& c : cases) {
@@ -127,6 +125,100 @@ TEST(ReadingJudge, MistakesGetAdviceWhoseReadingIsSilent)
         FCJudgement again = judgeAdvised(c.text, run, j, c.plot);
         EXPECT_EQ(again.found.fault, kFCFaultNone) << c.name;
         EXPECT_FALSE(again.advises()) << c.name;
+    }
+}
+
+// Each edit kind keeps every value under its title or not: removing what
+// holds no number, a cell on one line, the tab save keep them; a title
+// moved, numbers removed, joined or copied do not.
+TEST(ReadingJudge, EachEditKindKeepsTitlesOrNot)
+{
+    struct Case {
+        FCTextEdit edit;
+        bool keeps;
+    } const cases[] = {
+        {{kFCEditDropLines, 2, 1, 0, kFCStrayRule, {}}, true},
+        {{kFCEditDropLines, 5, -1, 0, kFCStrayNote, {}}, true},
+        {{kFCEditDropLines, 2, 1, 0, kFCStrayEmpty, {}}, true},
+        {{kFCEditDropLines, 1, 1, 0, kFCStrayAbove, {}}, true},
+        {{kFCEditDropLines, 9, -1, 0, kFCStrayWordsBelow, {}}, true},
+        {{kFCEditDropLines, 6, -1, 0, kFCStraySecondTable, {}}, false},
+        {{kFCEditDropLines, 1, 5, 0, kFCStrayBlockAbove, {}}, false},
+        {{kFCEditReplaceLines, 1, 2, 0, 0, ZBStringW(L"City;Temp")}, true},
+        {{kFCEditTabSave, 0, 0, 0, 0, ZBStringW(L",")}, true},
+        {{kFCEditDropRules, 0, 0, 0, kFCStrayRule, {}}, true},
+        {{kFCEditDropRepeats, 0, 0, 0, kFCStrayRepeat, {}}, true},
+        {{kFCEditDropFirstField, 0, 0, 0, 0, ZBStringW(L";")}, true},
+        {{kFCEditDropLastField, 0, 0, 0, 0, ZBStringW(L";")}, true},
+        {{kFCEditDropColumn, 0, 0, 3, 0, {}}, true},
+        {{kFCEditDropColumn, 0, 0, 1, kFCColumnOfNumbers, ZBStringW(L"\"\"")}, false},
+        {{kFCEditDropHeaderCell, 0, 0, 0, 0, ZBStringW(L"# ")}, true},
+        {{kFCEditDropHeaderCell, 0, 0, 0, 0, ZBStringW(L"Region;")}, false},
+        {{kFCEditShiftHeader, 0, 0, 0, 0, {}}, false},
+        {{kFCEditGlueGroups, 0, 0, 0, 0, {}}, false},
+        {{kFCEditShareX, 0, 0, 0, 0, ZBStringW(L"Hour")}, false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(fcEditKeepsTitles(c.edit), c.keeps) << c.edit.kind << " " << c.edit.reason;
+}
+
+// Tables whose only mend moves titles over other values or removes
+// numbers, at several sizes: nothing is advised, the fact is found and
+// every edit that could mend it is named, none of them one that keeps the
+// titles.
+TEST(ReadingJudge, EditsThatMoveOrRemoveValuesAreNamedNotAdvised)
+{
+    for (int rows : {2, 3, 7, 60}) {
+        for (int width : {2, 3, 5}) {
+            std::wstring shortHeader = L"Q1", totals = L"Region,Q1";
+            for (int c = 2; c < width; ++c) {
+                shortHeader += L";Q" + std::to_wstring(c);
+                totals += L",Q" + std::to_wstring(c);
+            }
+            shortHeader += L"\n";
+            totals += L"\n";
+            std::wstring decimals = L"Item,Price\n";
+            for (int r = 0; r < rows; ++r) {
+                std::wstring name = L"Row" + std::to_wstring(r);
+                shortHeader += name;
+                totals += name;
+                int sum = 0;
+                for (int c = 1; c < width; ++c) {
+                    // Values whose sums have two digits: no total reads as
+                    // thousands after a comma.
+                    int value = 1 + (r + c) % 9;
+                    shortHeader += L";" + std::to_wstring(value);
+                    totals += L"," + std::to_wstring(value);
+                    sum += value;
+                }
+                shortHeader += L"\n";
+                totals += L"," + std::to_wstring(sum) + L"\n";
+                decimals += name + L"," + std::to_wstring(2 + r % 5) + L"," + std::to_wstring(10 + r % 80) + L"\n";
+            }
+            FCReading commas;
+            commas.delimiters = ZBStringW(L",");
+            commas.seriesInRows = false;
+            struct Case {
+                char const* name;
+                std::wstring text;
+                FCReading run;
+            } const cases[] = {
+                {"a first line a title short at its start", shortHeader, semicolons()},
+                {"a total column without a title", totals, commas},
+                {"decimal commas in a comma text", decimals, commas},
+            };
+            for (Case const& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(rows) + " rows, width "
+                             + std::to_string(width));
+                FCJudgement j = judge(c.text, c.run, kFCPlotColumn);
+                EXPECT_EQ(j.found.fault, kFCFaultShortHeader);
+                EXPECT_FALSE(j.advises());
+                ASSERT_GT(j.namedCount, 0);
+                for (int i = 0; i < j.namedCount; ++i)
+                    EXPECT_FALSE(fcEditKeepsTitles(j.named[i]));
+                EXPECT_EQ(j.named[0].kind, kFCEditShiftHeader);
+            }
+        }
     }
 }
 
@@ -721,6 +813,16 @@ bool advisesEdit(FCJudgement const& j, int32_t kind)
     return false;
 }
 
+// Whether the judgement names an edit of kind beside the reading as drawn.
+bool namesEdit(FCJudgement const& j, int32_t kind)
+{
+    for (int i = 0; i < j.namedCount; ++i) {
+        if (j.named[i].kind == kind)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // What the first lines show of the table's columns (a column empty, one
@@ -728,7 +830,7 @@ bool advisesEdit(FCJudgement const& j, int32_t kind)
 // every line of the text shows it: a column filled from any line on, an
 // index broken at any line, a line as wide as a short first line anywhere
 // keep the advice from moving or dropping a value. Where every line shows
-// it, it is advised at every length.
+// it, it is named at every length, beside the reading as drawn.
 TEST(ReadingJudge, WhatTheFirstLinesShowOfColumnsEveryLineMustShow)
 {
     enum Kind { kLateColumn, kUntitledLateColumn, kBrokenIndex, kIndex, kNarrowLine, kShortHeader };
@@ -770,12 +872,11 @@ TEST(ReadingJudge, WhatTheFirstLinesShowOfColumnsEveryLineMustShow)
                 run.seriesInRows = false;
                 FCJudgement j = judge(text, run);
                 FCReading next = advised(run, j);
-                if (kind == kIndex) {
-                    EXPECT_TRUE(advisesEdit(j, kFCEditDropColumn));
-                    continue;
-                }
-                if (kind == kShortHeader) {
-                    EXPECT_TRUE(advisesEdit(j, kFCEditShiftHeader));
+                // An index removed takes numbers away, a title shifted
+                // moves every title: named at every length, never advised.
+                if (kind == kIndex || kind == kShortHeader) {
+                    EXPECT_TRUE(namesEdit(j, kind == kIndex ? kFCEditDropColumn : kFCEditShiftHeader));
+                    EXPECT_FALSE(j.advises());
                     continue;
                 }
                 EXPECT_FALSE(advisesEdit(j, kFCEditShiftHeader));
